@@ -1,0 +1,107 @@
+// The raster image value type of Lenvra: 8 bits per channel, modes "L"
+// (grey, 0 black, 255 white), "RGB" and "RGBA"; origin top left, x right,
+// y down; rows stored contiguously, channels interleaved.
+//
+// Rules shared by every operation in this folder:
+//  - a box is (left, top, right, bottom), right and bottom exclusive;
+//  - positions may be negative or beyond the edges: what falls outside a
+//    destination is dropped, what is read from outside a source is 0 (black);
+//  - nothing is blended: pasting copies every channel, alpha included;
+//  - width and height may be 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lenvra {
+
+enum class Mode { L, RGB, RGBA };
+
+int channels(Mode mode);
+std::string mode_name(Mode mode);
+// "L", "RGB" or "RGBA"; throws std::invalid_argument otherwise.
+Mode mode_from_name(std::string_view name);
+
+// A colour for any mode: grey images use v[0]; alpha is 255 unless given.
+struct Color {
+    std::uint8_t v[4] = {0, 0, 0, 255};
+    static constexpr Color grey(std::uint8_t g) { return Color{{g, g, g, 255}}; }
+    static constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                               std::uint8_t a = 255) {
+        return Color{{r, g, b, a}};
+    }
+};
+inline constexpr Color kBlack = Color::grey(0);
+inline constexpr Color kWhite = Color::grey(255);
+// "white"/"White" and "black"/"Black"; throws std::invalid_argument otherwise.
+Color color_from_name(std::string_view name);
+
+struct Box {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int64_t width() const { return right - left; }
+    std::int64_t height() const { return bottom - top; }
+    bool operator==(const Box&) const = default;
+};
+
+class Image {
+public:
+    Image() = default;
+    // A new image filled with a colour (black when none is given).
+    // Throws std::invalid_argument for a negative size.
+    Image(int width, int height, Mode mode = Mode::L, Color fill = kBlack);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Mode mode() const { return mode_; }
+    int channels() const { return lenvra::channels(mode_); }
+    std::size_t row_bytes() const { return static_cast<std::size_t>(width_) * channels(); }
+    std::size_t size_bytes() const { return pixels_.size(); }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+
+    std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * row_bytes(); }
+    const std::uint8_t* row(int y) const {
+        return pixels_.data() + static_cast<std::size_t>(y) * row_bytes();
+    }
+    std::uint8_t* data() { return pixels_.data(); }
+    const std::uint8_t* data() const { return pixels_.data(); }
+
+    // Channel c of pixel (x, y); no bounds check beyond debug asserts.
+    std::uint8_t at(int x, int y, int c = 0) const {
+        return pixels_[static_cast<std::size_t>(y) * row_bytes() +
+                       static_cast<std::size_t>(x) * channels() + c];
+    }
+    std::uint8_t& at(int x, int y, int c = 0) {
+        return pixels_[static_cast<std::size_t>(y) * row_bytes() +
+                       static_cast<std::size_t>(x) * channels() + c];
+    }
+
+    bool operator==(const Image&) const = default;
+
+private:
+    friend struct ByteGrid to_byte_grid(Image&& image);
+    friend Image from_byte_grid(struct ByteGrid&& grid);
+
+    int width_ = 0;
+    int height_ = 0;
+    Mode mode_ = Mode::L;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// A two-dimensional array of bytes, rows x columns, row-major.
+struct ByteGrid {
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t& at(int r, int c) { return bytes[static_cast<std::size_t>(r) * cols + c]; }
+    std::uint8_t at(int r, int c) const { return bytes[static_cast<std::size_t>(r) * cols + c]; }
+};
+
+// "L" image -> rows x columns bytes, and back. Both move the buffer.
+// to_byte_grid throws std::invalid_argument for another mode.
+ByteGrid to_byte_grid(Image&& image);
+Image from_byte_grid(ByteGrid&& grid);
+
+}  // namespace lenvra

@@ -1,0 +1,64 @@
+// Geometric operations on images: paste, crop, mirror, resize.
+// The shared rules (boxes, clipping, out-of-range reads as 0) are in image.h.
+#pragma once
+
+#include "image/image.h"
+
+namespace lenvra {
+
+// Copies src onto dst with src's top-left corner at (x, y). Parts outside dst
+// are dropped. The modes must match (std::invalid_argument otherwise).
+void paste(Image& dst, const Image& src, std::int64_t x, std::int64_t y);
+
+// Pastes src into a box of src's size (std::invalid_argument for another size).
+void paste(Image& dst, const Image& src, const Box& box);
+
+// Fills a box of dst with a colour, clipped at the edges.
+void fill(Image& dst, const Box& box, Color color);
+
+// The box of src as a new image of the box's size; parts outside src are 0.
+Image crop(const Image& src, const Box& box);
+
+// Column order reversed ("mirror"): x -> width - 1 - x.
+Image mirror(const Image& src);
+
+enum class Filter { Nearest = 0, Bicubic = 3 };
+
+// Resize to width x height.
+//
+// Bicubic: separable; each changed direction is resampled line by line (width
+// first, then height, through 8-bit intermediate rows) with the cubic kernel
+// of a = -0.5 and support 2, stretched by the reduction factor when
+// shrinking. With scale = in / out, output pixel x is centred on
+// (x + 0.5) * scale - 0.5 of the source; the window is cut at the image edges
+// and the weights renormalised; results are rounded and clamped to 0..255.
+// A direction whose size does not change is not touched, so a resize to the
+// same size returns an identical image.
+//
+// Nearest: output x takes source floor((x + 0.5) * scale), so widening a one
+// pixel column repeats it.
+//
+// Rows are processed in parallel; results do not depend on the thread count.
+Image resize(const Image& src, int width, int height, Filter filter);
+
+// The resampling weights of one direction, computed once per output position
+// and shared by every line. Output position i reads source positions
+// start[i] .. start[i] + count[i] - 1 with weights weight[i * taps + k].
+struct ResampleWeights {
+    int taps = 0;  // stride of `weight`
+    std::vector<int> start;
+    std::vector<int> count;
+    std::vector<double> weight;
+};
+
+// Bicubic weights for resampling in_size positions to out_size.
+ResampleWeights bicubic_weights(int in_size, int out_size);
+
+// Rounds an accumulated value to a byte: nearest, halves up, clamped to 0..255.
+inline std::uint8_t clamp_to_byte(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 254.5) return 255;
+    return static_cast<std::uint8_t>(v + 0.5);
+}
+
+}  // namespace lenvra

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Lenvra needs.
+# Idempotent: packages already present are skipped, so a second run does nothing.
+set -euo pipefail
+
+packages=(
+  # build, tests, benchmarks
+  g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev time
+  # images and text
+  libtiff-dev libtiff-tools libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  # homography, logging
+  libeigen3-dev libspdlog-dev
+  # desktop program (Qt 6 Widgets) and running it without a display
+  qt6-base-dev libgl-dev xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
