@@ -1,0 +1,31 @@
+// The checks of submitted entries, shared by the job form and the
+// command-line program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "getjob/job_values.h"
+
+namespace lenvra {
+
+struct CheckFailure {
+    std::string title;  // "Job error" or "Input error"
+    std::string text;   // "Enter numeric values in numeric fields", "Value of <label> is out of range"
+};
+
+struct CheckResult {
+    JobRecord values;  // all values when ok, else the fields before the failing one
+    std::optional<CheckFailure> failure;
+    bool ok() const { return !failure; }
+};
+
+// Checks field by field in table order: text fields are taken unchanged,
+// numeric fields parsed (parse_number) and compared with their inclusive
+// bounds (NaN never passes); only the first failure is reported. `entries`
+// gives each field's entry text by key; `group_values` each group's value.
+CheckResult check_entries(const FormDescription& form,
+                          const std::vector<std::pair<std::string, std::string>>& entries,
+                          const std::vector<std::pair<std::string, std::string>>& group_values);
+
+}  // namespace lenvra

@@ -1,0 +1,51 @@
+// The description of a job form (fields, radio groups) and its values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lenvra {
+
+// A value of the form: a whole number (a default such as 5), a double (every
+// parsed number) or a text. Two numbers compare by value; a number never
+// equals a text.
+using JobValue = std::variant<std::int64_t, double, std::string>;
+
+bool job_value_equal(const JobValue& a, const JobValue& b);
+// Number text for numbers ("5", "700.0"), the text itself otherwise.
+std::string job_value_text(const JobValue& v);
+
+struct Field {
+    std::string key;
+    std::string label;
+    JobValue def;
+    std::string kind;  // "text" or a numeric kind ("float")
+    double minimum = 0;
+    double maximum = 0;
+    bool is_text() const { return kind == "text"; }
+};
+
+struct ButtonGroup {
+    std::string name;                                    // caption, key, name in job files
+    std::vector<std::pair<std::string, std::string>> buttons;  // (label, value) in order
+    std::string def;
+};
+
+struct FormDescription {
+    std::vector<Field> fields;        // in table order
+    std::vector<ButtonGroup> groups;  // in group order
+};
+
+// An ordered record of values: fields in table order, then groups.
+using JobRecord = std::vector<std::pair<std::string, JobValue>>;
+
+const JobValue* find_value(const JobRecord& record, const std::string& key);
+double number_value(const JobRecord& record, const std::string& key);  // throws if absent or text
+std::string text_value(const JobRecord& record, const std::string& key);
+
+}  // namespace lenvra

@@ -1,0 +1,83 @@
+// The interlaced canvas of a lenticular picture and its geometry.
+//
+// A lens covers one cell of the canvas, `cs` pixels wide; a cell holds, side
+// by side, one column `cpw` pixels wide from each of the `nim` views of a
+// sequence, in view order. A view sequence is a list of equal images whose
+// width counts cells (one pixel column per lens) and whose height counts rows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "toolkit/toolkit.h"
+
+namespace lenvra {
+
+using Sequence = std::vector<Image>;
+
+// A sequence of plain black or white views. "edge": the first half of the
+// views (rounded up) black; "center": a black run in the middle of the cell.
+class seqp {
+public:
+    seqp(Mode mode, const std::string& geo, int nim_in, int ncells, int height);
+    std::string geo;
+    Mode mode;
+    int ncells;
+    int height;
+    Sequence im;
+};
+
+// Lays `seq` on `canvas` in columns `cpw` pixels wide from pixel
+// (hor_offset, ver_offset): column i of view j lands at
+// hor_offset + (i * nim + j) * cpw. Every view is read with the first view's
+// width and height (black beyond a smaller view's edge); whatever falls
+// outside the canvas is dropped. Changes the canvas in place and returns it.
+Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_offset,
+                 std::int64_t ver_offset);
+
+class Interlace {
+public:
+    // Arguments in this order: the frame's height before its width, both in
+    // millimetres, as is the vertical margin; densities in pixels per inch;
+    // tpos "int", "ec" or "ext". When the column width comes out below one
+    // pixel, shows the fatal error box through `tk` and throws ProgramExit{0}.
+    Interlace(double lpic, int nim, Mode mode, double frameh, double framew, double marginv,
+              double printden, double printdenv, const std::string& tpos, int nsteps,
+              toolkit::Toolkit& tk);
+
+    // Lays a sequence at the frame position; the canvas keeps its size.
+    void interlace(const Sequence& seq);
+
+    // Resamples the canvas from lpic * cs to print_den pixels per inch and
+    // updates cs and lpic (see calibrate.h).
+    void calibrate(double lpic, double print_den);
+
+    // Stamps three hairline targets (see hairline_targets.h). Needs a whole cs.
+    void paste_targets(int nsteps, double a, double d);
+
+    int int_ncells = 0;
+    int nim = 0;
+    double cs = 0;  // whole until calibrate() scales it
+    int cpw = 0;
+    double print_den = 0;
+    double lpic = 0;
+    Mode mode = Mode::L;
+    double marginv = 0;
+    std::string tpos;
+    int tpatw = 0;
+    int nsteps = 0;
+    int frame_ncells = 0;
+    int framehp = 0;
+    int canvas_heightp = 0;
+    int canvas_ncells = 0;
+    Image im;
+    int marginvp = 0;
+    std::optional<int> ncells;  // set by the pattern stages, read by the margins
+
+    // cs as a whole number; throws std::logic_error after calibration.
+    int whole_cs() const;
+};
+
+}  // namespace lenvra
