@@ -1,0 +1,13 @@
+// A pattern job that cannot be built: the message is the text its error box showed.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace lenvra {
+
+struct JobRefused : std::runtime_error {
+    explicit JobRefused(const std::string& text) : std::runtime_error(text) {}
+};
+
+}  // namespace lenvra
