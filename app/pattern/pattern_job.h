@@ -52,6 +52,8 @@ struct PatternJob {
 
     // "Windo", "macOS" or "Linux": picks the label font's file name.
     std::string OS;
+    // The header's date, "%d/%m/%Y" ("05/03/2024").
+    std::string date;
 
     std::unique_ptr<Interlace> inter;
 };
