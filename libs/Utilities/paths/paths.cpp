@@ -1,1 +1,160 @@
-// implemented in a following commit
+#include "paths/paths.h"
+
+#include <cctype>
+#include <map>
+#include <string_view>
+#include <system_error>
+
+#include "files/text_file.h"
+
+namespace lenvra {
+
+namespace {
+
+constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+#ifdef _WIN32
+constexpr std::string_view line_end = "\r\n";
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+#else
+constexpr std::string_view line_end = "\n";
+bool is_separator(char c) { return c == '/'; }
+#endif
+
+// A path taken apart lexically: a drive or network prefix (Windows only),
+// whether it starts at a root, and its steps without "." and empty ones.
+struct PathParts {
+    std::string prefix;
+    bool rooted = false;
+    std::vector<std::string> steps;
+};
+
+PathParts split_path(std::string_view path) {
+    PathParts parts;
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        parts.prefix = std::string(path.substr(0, 2));
+        path.remove_prefix(2);
+    } else if (path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) &&
+               !is_separator(path[2])) {
+        // A network path (\\server\share) keeps its double separator.
+        parts.prefix = std::string(1, separator);
+    }
+#endif
+    parts.rooted = !path.empty() && is_separator(path.front());
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && is_separator(path[i])) ++i;
+        std::size_t j = i;
+        while (j < path.size() && !is_separator(path[j])) ++j;
+        const std::string_view step = path.substr(i, j - i);
+        if (!step.empty() && step != ".") parts.steps.emplace_back(step);
+        i = j;
+    }
+    return parts;
+}
+
+std::string join_path(const PathParts& parts) {
+    std::string out = parts.prefix;
+    if (parts.rooted) out += separator;
+    for (std::size_t k = 0; k < parts.steps.size(); ++k) {
+        if (k > 0) out += separator;
+        out += parts.steps[k];
+    }
+    return out.empty() ? std::string(".") : out;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+// The texts are UTF-8 on every platform; the file system gets them as such.
+std::filesystem::path fs_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// True when a file that is not a folder exists there, links followed. Any
+// question the file system cannot answer counts as "no such file".
+bool names_regular_file(const std::string& text) {
+    if (text.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fs_path(text), ec);
+}
+
+// What a remembered value stands for: the folder of a file it names, else
+// the value itself in normal form ("" stays "").
+std::string folder_text(const std::string& value) {
+    if (value.empty()) return value;
+    if (names_regular_file(value)) return folder_of(value);
+    return normal_path(value);
+}
+
+std::vector<std::string_view> text_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+std::string normal_path(const std::string& path) { return join_path(split_path(path)); }
+
+std::string folder_of(const std::string& path) {
+    PathParts parts = split_path(path);
+    if (!parts.steps.empty()) parts.steps.pop_back();
+    return join_path(parts);
+}
+
+PathsRecord openpaths(const PathsRecord& files, const std::filesystem::path& paths_file) {
+    std::map<std::string, std::string, std::less<>> read;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(paths_file, ec)) {
+        const std::string text = read_text_file(paths_file);
+        for (const std::string_view line : text_lines(text)) {
+            // Blank lines and other text without "?" name nothing.
+            const auto mark = line.find('?');
+            if (mark == std::string_view::npos) continue;
+            const std::string_view name = trim_blanks(line.substr(0, mark));
+            std::string_view folder = line.substr(mark + 1);
+            folder = folder.substr(0, folder.find('?'));
+            const std::string path = normal_path(std::string(trim_blanks(folder)));
+            read.insert_or_assign(std::string(name), names_regular_file(path) ? folder_of(path) : path);
+        }
+    }
+
+    PathsRecord result;
+    result.reserve(files.size());
+    for (const auto& [name, value] : files) {
+        const auto found = read.find(name);
+        if (found != read.end()) {
+            result.emplace_back(name, found->second);
+        } else {
+            result.emplace_back(name, names_regular_file(value) ? folder_of(value) : value);
+        }
+    }
+    return result;
+}
+
+void savepaths(const PathsRecord& files, const std::filesystem::path& paths_file) {
+    std::string text;
+    for (const auto& [name, value] : files) {
+        text += name;
+        text += '?';
+        text += folder_text(value);
+        text += line_end;
+    }
+    write_file_atomically(paths_file, text);
+}
+
+}  // namespace lenvra
