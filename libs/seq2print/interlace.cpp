@@ -1,1 +1,124 @@
-// implemented in a following commit
+// The interlaced canvas: its geometry, its background grating and the laying
+// of a view sequence at the frame position.
+#include "seq2print/interlace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "numbers/rounding.h"
+#include "program_exit/program_exit.h"
+
+namespace lenvra {
+
+namespace {
+
+int to_int(std::int64_t v, const char* what) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw std::overflow_error(std::string("interlaced canvas: ") + what + " out of range (" +
+                                  std::to_string(v) + ")");
+    return static_cast<int>(v);
+}
+
+void require_positive(double v, const char* what) {
+    if (!(v > 0) || !std::isfinite(v))
+        throw std::invalid_argument(std::string("interlaced canvas: ") + what +
+                                    " must be a positive number");
+}
+
+// Every row of the grating is the same: one cell of view colours, repeated.
+void paint_grating(Image& im, const std::string& geo, int nim, int cpw) {
+    if (im.empty()) return;
+    const int ch = im.channels();
+    const std::size_t cell_bytes = static_cast<std::size_t>(nim) * cpw * ch;
+    std::vector<std::uint8_t> cell(cell_bytes);
+    for (int j = 0; j < nim; ++j) {
+        const Color c = seqp::is_black(geo, j, nim) ? kBlack : kWhite;
+        for (int k = 0; k < cpw; ++k)
+            std::memcpy(&cell[(static_cast<std::size_t>(j) * cpw + k) * ch], c.v, static_cast<std::size_t>(ch));
+    }
+    std::uint8_t* first = im.row(0);
+    const std::size_t row_bytes = im.row_bytes();
+    for (std::size_t x = 0; x < row_bytes; x += cell_bytes)
+        std::memcpy(first + x, cell.data(), std::min(cell_bytes, row_bytes - x));
+#pragma omp parallel for schedule(static) if (im.size_bytes() > (1u << 20))
+    for (int y = 1; y < im.height(); ++y) std::memcpy(im.row(y), first, row_bytes);
+}
+
+}  // namespace
+
+Interlace::Interlace(double lpic_, int nim_, Mode mode_, double frameh, double framew,
+                     double marginv_, double printden, double printdenv, const std::string& tpos_,
+                     int nsteps_, toolkit::Toolkit& tk) {
+    if (nim_ < 1) throw std::invalid_argument("interlaced canvas: the number of views must be at least 1");
+    if (nsteps_ < 0) throw std::invalid_argument("interlaced canvas: negative number of target steps");
+    if (tpos_ != "int" && tpos_ != "ec" && tpos_ != "ext")
+        throw std::invalid_argument("interlaced canvas: unknown target position \"" + tpos_ +
+                                    "\" (expected \"int\", \"ec\" or \"ext\")");
+    require_positive(lpic_, "the lens pitch");
+    require_positive(printden, "the printing density");
+    require_positive(printdenv, "the vertical printing density");
+
+    framehp = to_int(mm2pix(frameh, printdenv), "frame height");
+    const std::int64_t cpw_ = round_to_int((printden / lpic_) / nim_);
+    if (cpw_ < 1) {
+        tk.show_error("Error", "Sequence too long for the specified printing pixel density.");
+        throw ProgramExit{0};
+    }
+
+    int_ncells = 0;
+    nim = nim_;
+    cpw = to_int(cpw_, "column width");
+    const int whole_cs = to_int(cpw_ * nim_, "cell size");
+    cs = whole_cs;
+    print_den = printden;
+    lpic = lpic_;
+    mode = mode_;
+    marginv = marginv_;
+    tpos = tpos_;
+    tpatw = to_int(static_cast<std::int64_t>(nsteps_) * whole_cs, "target width");
+    nsteps = nsteps_;
+    frame_ncells = to_int(mm2pix(framew, lpic_), "frame width in cells");
+
+    marginvp = to_int(mm2pix(marginv, printdenv), "vertical margin");
+    canvas_heightp = to_int(static_cast<std::int64_t>(framehp) + 2 * static_cast<std::int64_t>(marginvp),
+                            "canvas height");
+
+    const std::int64_t extra = tpos == "ec" ? nsteps : tpos == "ext" ? 2 * static_cast<std::int64_t>(nsteps) : 0;
+    canvas_ncells = to_int(frame_ncells + extra, "canvas width in cells");
+
+    im = Image(to_int(static_cast<std::int64_t>(canvas_ncells) * whole_cs, "canvas width"),
+               canvas_heightp, mode);
+    // The background sequence covers the whole canvas; its views are plain, so
+    // the grating is painted directly instead of interlacing full-size views.
+    paint_grating(im, nim == 2 ? "edge" : "center", nim, cpw);
+}
+
+int Interlace::whole_cs() const {
+    if (cs != std::floor(cs) || !std::isfinite(cs))
+        throw std::logic_error("the cell size is no longer a whole number of pixels (" +
+                               std::to_string(cs) + "): the canvas has been calibrated");
+    return static_cast<int>(cs);
+}
+
+void Interlace::interlace(const Sequence& seq) {
+    if (seq.empty()) throw std::invalid_argument("interlace: the view sequence is empty");
+    const std::int64_t c = whole_cs();
+    const int w = seq.front().width();
+    const int h = seq.front().height();
+
+    int_ncells = w;
+    // Floor division: a sequence narrower than the frame is centred in it, a
+    // wider one overhangs both sides.
+    const std::int64_t frame_offset = floor_div((static_cast<std::int64_t>(frame_ncells) - int_ncells) * c, 2);
+    const std::int64_t margin_offset = tpos == "ext" ? tpatw : tpos == "ec" ? floor_div(tpatw, 2) : 0;
+    const std::int64_t inter_offset = margin_offset + frame_offset;
+    const std::int64_t ver_frame_offset = round_to_int((static_cast<double>(framehp) - h) / 2);
+    const std::int64_t ver_offset = marginvp + ver_frame_offset;
+    lenvra::interlace(im, seq, cpw, inter_offset, ver_offset);
+}
+
+}  // namespace lenvra

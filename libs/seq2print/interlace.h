@@ -6,6 +6,7 @@
 // width counts cells (one pixel column per lens) and whose height counts rows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,12 @@ using Sequence = std::vector<Image>;
 // views (rounded up) black; "center": a black run in the middle of the cell.
 class seqp {
 public:
+    // Throws std::invalid_argument for another geometry or a negative count.
     seqp(Mode mode, const std::string& geo, int nim_in, int ncells, int height);
+
+    // Whether view i of nim_in is black in geometry geo ("edge" or "center").
+    static bool is_black(const std::string& geo, int i, int nim_in);
+
     std::string geo;
     Mode mode;
     int ncells;
@@ -76,7 +82,8 @@ public:
     int marginvp = 0;
     std::optional<int> ncells;  // set by the pattern stages, read by the margins
 
-    // cs as a whole number; throws std::logic_error after calibration.
+    // cs as a whole number; throws std::logic_error when calibration has made
+    // it fractional.
     int whole_cs() const;
 };
 
