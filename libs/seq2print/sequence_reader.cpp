@@ -1,0 +1,124 @@
+// Reading the views of an interlaced picture from a folder of numbered image
+// files, and reconciling the viewing direction with the folder's indicators.
+#include "seq2print/sequence_reader.h"
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "image/codecs.h"
+#include "image/ops.h"
+#include "numbers/rounding.h"
+#include "program_exit/program_exit.h"
+
+namespace lenvra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folder texts are UTF-8 on every platform.
+fs::path in_folder(const std::string& folder, const std::string& name) {
+    return fs::path(std::u8string(folder.begin(), folder.end())) /
+           fs::path(std::u8string(name.begin(), name.end()));
+}
+
+bool is_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool path_exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+[[noreturn]] void no_images(toolkit::Toolkit& tk) {
+    tk.show_info("Error", "No sequence images in folder! Check images format.", toolkit::Icon::Error);
+    throw ProgramExit{0};
+}
+
+// One pixel per lens cell across, one per printed row down; 32-bit like the
+// sizes the image library takes.
+int to_pixels(double mm, double density) {
+    const std::int64_t n = round_to_int(mm / 25.4 * density);
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+        throw std::overflow_error("image sequence: a view size of " + std::to_string(n) +
+                                  " pixels is out of range");
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string lex(int i, int nod) {
+    const std::string digits = std::to_string(i);
+    if (nod == 1 && i < 10) return "0" + digits;
+    if (nod == 2 && i < 10) return "00" + digits;
+    if (nod == 2 && i < 100) return "0" + digits;
+    return digits;
+}
+
+Sequence readim(double fw, double fh, double lpic, double vppi, const std::string& imformat,
+                const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk) {
+    if (dir != "LR" && dir != "RL")
+        throw std::invalid_argument("image sequence: unknown viewing direction \"" + dir +
+                                    "\" (expected \"LR\" or \"RL\")");
+    const std::string ext = "." + imformat;
+
+    std::optional<int> nod;
+    for (int code = 0; code < 3 && !nod; ++code)
+        if (is_file(in_folder(seqpath, lex(1, code) + ext))) nod = code;
+    if (!nod) no_images(tk);
+
+    int n = 0;
+    while (n < std::numeric_limits<int>::max() && path_exists(in_folder(seqpath, lex(n + 1, *nod) + ext))) ++n;
+    if (n == 0) no_images(tk);
+
+    // The first file sets the size: it fits the frame and keeps its aspect.
+    Image first = open_image(in_folder(seqpath, lex(1, *nod) + ext));
+    const double aspect_raw = static_cast<double>(first.width()) / first.height();
+    double picture_w = fw, picture_h = fh;
+    if (aspect_raw >= fw / fh) {
+        picture_h = fw / aspect_raw;
+    } else {
+        picture_w = fh * aspect_raw;
+    }
+    const int height_px = to_pixels(picture_h, vppi);
+    const int width_px = to_pixels(picture_w, lpic);
+
+    // The first file, open already, is resized at once rather than kept at full size.
+    Image first_view = resize(first, width_px, height_px, Filter::Bicubic);
+    first = Image();
+
+    // "RL" reads 1..n, "LR" n..1.
+    Sequence views;
+    views.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int number = dir == "RL" ? k + 1 : n - k;
+        views.push_back(number == 1 ? std::move(first_view)
+                                    : resize(open_image(in_folder(seqpath, lex(number, *nod) + ext)),
+                                             width_px, height_px, Filter::Bicubic));
+    }
+    return views;
+}
+
+std::string chkdir(const std::string& seqpath, std::string dir, toolkit::Toolkit& tk) {
+    if (is_file(in_folder(seqpath, "LR.txt")) && dir == "RL" &&
+        tk.ask_yes_no("Warning",
+                      "You have specified right-to-left direction in the job form, but the sequence "
+                      "contains a direction indicator left-to-right. Do you want to switch the "
+                      "direction to left-to-right?",
+                      toolkit::Icon::None))
+        dir = "LR";
+    if (is_file(in_folder(seqpath, "RL.txt")) && dir == "LR" &&
+        tk.ask_yes_no("Warning",
+                      "You have specified left-to-right direction in the job form, but the sequence "
+                      "contains a direction indicator right-to-left. Do you want to switch the "
+                      "direction to right-to-left?",
+                      toolkit::Icon::None))
+        dir = "RL";
+    return dir;
+}
+
+}  // namespace lenvra
