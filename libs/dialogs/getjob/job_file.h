@@ -5,6 +5,13 @@
 // with white space trimmed. Unknown names are ignored, the last of repeated
 // names counts. Files are read as UTF-8, falling back to Latin-1 for a file
 // that is not valid UTF-8.
+//
+// A line without ":" has the whole line, line end included, as its name, so
+// it names nothing ("ppi\n" is not "ppi"). A last line without a line end is
+// the one exception: "ppi" there names "ppi", with an empty value.
+//
+//   "comment:a:b"  -> comment "a"         "ppi: 700 " -> ppi 700.0
+//   "ppi:"         -> ppi "" (empty text) "ppi :700", " ppi:700", "ppi=700" -> ignored
 #pragma once
 
 #include <filesystem>
@@ -16,15 +23,18 @@ namespace lenvra {
 
 // The loaded values: every field key and group name with the file's value or
 // the default. An empty value stays empty text; a numeric field's value is
-// parsed with parse_number. Throws std::runtime_error (naming the file and the
-// line) when the file cannot be read or a numeric value is no number.
+// parsed with parse_number; a group's value is kept even when no button has
+// it. Throws std::runtime_error (naming the file, and the line and the field
+// for a value) when the file cannot be read, is a folder, or a numeric
+// field's value is no number.
 JobRecord read_job_file(const std::filesystem::path& path, const FormDescription& form);
 
 // The defaults of every field and group.
 JobRecord default_values(const FormDescription& form);
 
 // Writes "key:value" lines in the record's order, numbers as number text,
-// UTF-8, replacing the file only when complete. Throws on failure.
+// UTF-8 with the platform's line end, replacing the file only when complete.
+// Throws std::runtime_error on failure, leaving any previous file as it was.
 void write_job_file(const std::filesystem::path& path, const JobRecord& values);
 
 }  // namespace lenvra

@@ -16,6 +16,8 @@ namespace lenvra {
 // equals a text.
 using JobValue = std::variant<std::int64_t, double, std::string>;
 
+// Numbers by value, exactly (5 equals 5.0; a NaN equals nothing); texts
+// exactly; a number and a text never.
 bool job_value_equal(const JobValue& a, const JobValue& b);
 // Number text for numbers ("5", "700.0"), the text itself otherwise.
 std::string job_value_text(const JobValue& v);
@@ -44,8 +46,11 @@ struct FormDescription {
 // An ordered record of values: fields in table order, then groups.
 using JobRecord = std::vector<std::pair<std::string, JobValue>>;
 
+// The value under `key`, nullptr when the record has none.
 const JobValue* find_value(const JobRecord& record, const std::string& key);
-double number_value(const JobRecord& record, const std::string& key);  // throws if absent or text
+// A number as a double; throws std::runtime_error if absent or a text.
+double number_value(const JobRecord& record, const std::string& key);
+// A text; throws std::runtime_error if absent or a number.
 std::string text_value(const JobRecord& record, const std::string& key);
 
 }  // namespace lenvra

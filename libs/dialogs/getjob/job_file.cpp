@@ -1,0 +1,127 @@
+#include "getjob/job_file.h"
+
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "files/text_file.h"
+#include "numbers/number_parse.h"
+
+namespace lenvra {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view line_end = "\r\n";
+#else
+constexpr std::string_view line_end = "\n";
+#endif
+
+struct Line {
+    std::string_view text;  // without its line end
+    bool ended;             // false only for a last line without a line end
+};
+
+std::vector<Line> text_lines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back({text.substr(start, i - start), true});
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back({text.substr(start), false});
+    return lines;
+}
+
+std::string_view trim_white(std::string_view s) {
+    constexpr std::string_view white = " \t\r\n\f\v";
+    const auto first = s.find_first_not_of(white);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(white);
+    return s.substr(first, last - first + 1);
+}
+
+// The value a job file gives one field or group, and where it stands.
+struct FileEntry {
+    std::string text;
+    std::size_t line_number;
+};
+
+}  // namespace
+
+JobRecord default_values(const FormDescription& form) {
+    JobRecord values;
+    values.reserve(form.fields.size() + form.groups.size());
+    for (const Field& f : form.fields) values.emplace_back(f.key, f.def);
+    for (const ButtonGroup& g : form.groups) values.emplace_back(g.name, g.def);
+    return values;
+}
+
+JobRecord read_job_file(const std::filesystem::path& path, const FormDescription& form) {
+    // A folder opens like a file on some systems and would read as empty.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error("cannot read job file \"" + path.string() + "\": it is a folder");
+    }
+    const std::string text = read_text_file(path);
+
+    std::map<std::string, FileEntry, std::less<>> entries;
+    const std::vector<Line> lines = text_lines(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = lines[n].text;
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            // The name of a line without ":" is the whole line with its line
+            // end, which no key matches. Only a last line without a line end
+            // can name a key this way; it gives that key an empty value.
+            if (!lines[n].ended) entries.insert_or_assign(std::string(line), FileEntry{"", n + 1});
+            continue;
+        }
+        std::string_view value = line.substr(colon + 1);
+        value = value.substr(0, value.find(':'));  // text after a second ":" is not read
+        entries.insert_or_assign(std::string(line.substr(0, colon)),
+                                 FileEntry{std::string(trim_white(value)), n + 1});
+    }
+
+    JobRecord values = default_values(form);
+    auto value = values.begin();
+    for (const Field& f : form.fields) {
+        const auto found = entries.find(f.key);
+        if (found != entries.end()) {
+            const FileEntry& e = found->second;
+            if (f.is_text() || e.text.empty()) {
+                value->second = e.text;
+            } else if (const auto number = parse_number(e.text)) {
+                value->second = *number;
+            } else {
+                throw std::runtime_error("job file \"" + path.string() + "\", line " +
+                                         std::to_string(e.line_number) + ": the value \"" + e.text +
+                                         "\" of \"" + f.key + "\" is not a number");
+            }
+        }
+        ++value;
+    }
+    for (const ButtonGroup& g : form.groups) {
+        // Kept as it stands, even when no button of the group has it.
+        const auto found = entries.find(g.name);
+        if (found != entries.end()) value->second = found->second.text;
+        ++value;
+    }
+    return values;
+}
+
+void write_job_file(const std::filesystem::path& path, const JobRecord& values) {
+    std::string text;
+    for (const auto& [key, value] : values) {
+        text += key;
+        text += ':';
+        text += job_value_text(value);
+        text += line_end;
+    }
+    write_file_atomically(path, text);
+}
+
+}  // namespace lenvra

@@ -1,0 +1,137 @@
+#include "getjob/job_checks.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "getjob/application_form.h"
+
+namespace lenvra {
+namespace {
+
+using testing::application_form;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+const Entries valid_entries = {{"ppi", "700"}, {"fw", "400"},  {"fh", "10"},     {"marginh", "5"},
+                               {"lpic", "25"}, {"scale", "0.1"}, {"comment", ""}};
+const Entries group_values = {{"Mode", "center"}, {"Theme", "bright"}};
+
+Entries with_entry(const std::string& key, const std::string& text) {
+    Entries e = valid_entries;
+    for (auto& [k, t] : e)
+        if (k == key) t = text;
+    return e;
+}
+
+const CheckFailure no_number{"Job error", "Enter numeric values in numeric fields"};
+CheckFailure out_of_range(const std::string& label) {
+    return {"Input error", "Value of " + label + " is out of range"};
+}
+
+TEST(CheckEntries, OneEntryTable) {
+    const struct {
+        const char* key;
+        const char* text;
+        std::optional<JobValue> accepted;  // the value stored, or nullopt when refused
+        std::optional<CheckFailure> failure;
+    } cases[] = {
+        {"ppi", " 700 ", 700.0, {}},
+        {"ppi", "1e3", 1000.0, {}},
+        {"ppi", "100", 100.0, {}},  // bounds are inclusive
+        {"ppi", "inf", inf, {}},
+        {"ppi", "Infinity", inf, {}},
+        {"ppi", "99.99", {}, out_of_range("Printing density (pixels/inch)")},
+        {"ppi", "nan", {}, out_of_range("Printing density (pixels/inch)")},
+        {"ppi", "-inf", {}, out_of_range("Printing density (pixels/inch)")},
+        {"ppi", "abc", {}, no_number},
+        {"ppi", "", {}, no_number},
+        {"ppi", "   ", {}, no_number},
+        {"ppi", "700 dpi", {}, no_number},
+        {"ppi", "0x2bc", {}, no_number},
+        {"fw", "9.999", {}, out_of_range("Pattern width (mm)")},
+        {"marginh", "0", 0.0, {}},
+        {"marginh", "5", 5.0, {}},  // a double, not the whole-number default
+        {"marginh", "-1", {}, out_of_range("Margin height (mm)")},
+        {"scale", "1", 1.0, {}},
+        {"scale", "0.0001", 0.0001, {}},
+        {"scale", "0.00009", {}, out_of_range("lpi scale (1/inch/division)")},
+        {"scale", "1.0000001", {}, out_of_range("lpi scale (1/inch/division)")},
+        {"scale", "inf", {}, out_of_range("lpi scale (1/inch/division)")},
+        {"scale", "nan", {}, out_of_range("lpi scale (1/inch/division)")},
+        {"comment", "  a:b  ", std::string("  a:b  "), {}},  // text entries stay as typed
+        {"comment", "abc", std::string("abc"), {}},
+    };
+    const FormDescription form = application_form();
+    for (const auto& c : cases) {
+        const CheckResult r = check_entries(form, with_entry(c.key, c.text), group_values);
+        const std::string where = std::string(c.key) + " \"" + c.text + "\"";
+        if (c.accepted) {
+            ASSERT_TRUE(r.ok()) << where << ": " << r.failure->text;
+            const JobValue* v = find_value(r.values, c.key);
+            ASSERT_NE(v, nullptr) << where;
+            EXPECT_EQ(*v, *c.accepted) << where;
+        } else {
+            ASSERT_FALSE(r.ok()) << where;
+            EXPECT_EQ(r.failure->title, c.failure->title) << where;
+            EXPECT_EQ(r.failure->text, c.failure->text) << where;
+        }
+    }
+}
+
+TEST(CheckEntries, AllValidGivesFieldsInTableOrderThenGroups) {
+    const CheckResult r = check_entries(application_form(), valid_entries,
+                                        {{"Theme", "bright"}, {"Mode", "diagonal"}});
+    ASSERT_TRUE(r.ok());
+    const JobRecord want = {
+        {"ppi", 700.0},   {"fw", 400.0},  {"fh", 10.0},
+        {"marginh", 5.0}, {"lpic", 25.0}, {"scale", 0.1},
+        {"comment", std::string()}, {"Mode", std::string("diagonal")}, {"Theme", std::string("bright")},
+    };
+    EXPECT_EQ(r.values, want);
+}
+
+TEST(CheckEntries, OnlyTheFirstFailingFieldIsReportedWithTheValuesBeforeIt) {
+    const FormDescription form = application_form();
+
+    Entries e = with_entry("fw", "5");  // out of range
+    e[4].second = "abc";                // lpic: no number, later in the table
+    CheckResult r = check_entries(form, e, group_values);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure->title, "Input error");
+    EXPECT_EQ(r.failure->text, "Value of Pattern width (mm) is out of range");
+    EXPECT_EQ(r.values, (JobRecord{{"ppi", 700.0}}));
+
+    e = with_entry("lpic", "abc");
+    e[5].second = "7";  // scale out of range, after lpic
+    r = check_entries(form, e, group_values);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure->title, "Job error");
+    EXPECT_EQ(r.values,
+              (JobRecord{{"ppi", 700.0}, {"fw", 400.0}, {"fh", 10.0}, {"marginh", 5.0}}));
+
+    r = check_entries(form, with_entry("ppi", "nan"), group_values);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.values.empty());
+}
+
+TEST(CheckEntries, MissingEntriesCountAsEmptyText) {
+    const FormDescription form = application_form();
+    Entries no_comment = valid_entries;
+    no_comment.pop_back();
+    const CheckResult r = check_entries(form, no_comment, {});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*find_value(r.values, "comment"), JobValue(std::string()));
+    EXPECT_EQ(*find_value(r.values, "Mode"), JobValue(std::string()));
+
+    Entries no_ppi(valid_entries.begin() + 1, valid_entries.end());
+    const CheckResult refused = check_entries(form, no_ppi, group_values);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure->title, "Job error");
+}
+
+}  // namespace
+}  // namespace lenvra

@@ -1,0 +1,208 @@
+#include "getjob/job_file.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "getjob/application_form.h"
+#include "paths/file_size_limit.h"
+#include "paths/temp_folder.h"
+
+namespace lenvra {
+namespace {
+
+using testing::application_form;
+using testing::read_bytes;
+using testing::TempFolder;
+using testing::write_bytes;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// The nine lines of a job file saved from the application's form.
+const std::string example_file =
+    "ppi:700.0\nfw:400.0\nfh:10.0\nmarginh:5.0\nlpic:25.0\nscale:0.1\ncomment:\nMode:center\nTheme:bright\n";
+const JobRecord example_values = {
+    {"ppi", 700.0},   {"fw", 400.0},  {"fh", 10.0},
+    {"marginh", 5.0}, {"lpic", 25.0}, {"scale", 0.1},
+    {"comment", std::string()}, {"Mode", std::string("center")}, {"Theme", std::string("bright")},
+};
+
+JobRecord read_bytes_as_job(const TempFolder& tmp, const std::string& bytes) {
+    write_bytes(tmp / "job.txt", bytes);
+    return read_job_file(tmp / "job.txt", application_form());
+}
+
+TEST(DefaultValues, AreTheFieldDefaultsThenTheGroupDefaults) {
+    const JobRecord want = {
+        {"ppi", std::string()},     {"fw", std::string()},      {"fh", std::string()},
+        {"marginh", std::int64_t{5}}, {"lpic", std::string()},  {"scale", std::string("0.1")},
+        {"comment", std::string()}, {"Mode", std::string("edge")}, {"Theme", std::string("bright")},
+    };
+    EXPECT_EQ(default_values(application_form()), want);
+}
+
+TEST(ReadJobFile, LinesTable) {
+    // The value that a file gives one key, its type (whole number, double or
+    // text) included; every record holds all keys in table order.
+    const struct {
+        const char* bytes;
+        const char* key;
+        JobValue value;
+    } cases[] = {
+        {"comment:a:b\n", "comment", std::string("a")},
+        {"comment:  two words\t \n", "comment", std::string("two words")},
+        {"comment:700\n", "comment", std::string("700")},
+        {"ppi:\n", "ppi", std::string()},
+        {"ppi:   \n", "ppi", std::string()},
+        {"ppi :700\n", "ppi", std::string()},
+        {" ppi:700\n", "ppi", std::string()},
+        {"ppi=700\n", "ppi", std::string()},
+        {"PPI:700\n", "ppi", std::string()},
+        {"ppi: 700 \n", "ppi", 700.0},
+        {"ppi:700", "ppi", 700.0},
+        {"ppi:700:dpi\n", "ppi", 700.0},
+        {"ppi:1e3\n", "ppi", 1000.0},
+        {"ppi:inf\n", "ppi", inf},
+        {"ppi:-2\n", "ppi", -2.0},  // the file is not range-checked; the form's checks are
+        {"ppi:700\nppi:600\n", "ppi", 600.0},
+        {"ppi:abc\nppi:600\n", "ppi", 600.0},  // only the last of repeated names is read
+        {"ppi:700\nppi:\n", "ppi", std::string()},
+        {"# notes\n\nppi:700\n", "ppi", 700.0},
+        {"marginh:7\n", "marginh", 7.0},
+        {"marginh:5\n", "marginh", 5.0},
+        {"fw:400\n", "marginh", std::int64_t{5}},
+        {"scale:\n", "scale", std::string()},
+        {"fw:400\n", "scale", std::string("0.1")},
+        {"Mode:diagonal\n", "Mode", std::string("diagonal")},
+        {"Mode: center \n", "Mode", std::string("center")},
+        {"Mode:center:x\n", "Mode", std::string("center")},
+        {"Mode:\n", "Mode", std::string()},
+        {"fw:400\n", "Theme", std::string("bright")},
+        // A line without ":" is named with its line end and matches nothing,
+        // except a last line without one, which names its key with no value.
+        {"marginh\n", "marginh", std::int64_t{5}},
+        {"marginh\r", "marginh", std::int64_t{5}},
+        {"marginh\r\n", "marginh", std::int64_t{5}},
+        {"marginh", "marginh", std::string()},
+        {"Mode", "Mode", std::string()},
+        {"ppi:700\nmarginh", "marginh", std::string()},
+        {"marginh \n", "marginh", std::int64_t{5}},
+        {"marginh ", "marginh", std::int64_t{5}},
+    };
+    TempFolder tmp;
+    const JobRecord defaults = default_values(application_form());
+    for (const auto& c : cases) {
+        const JobRecord got = read_bytes_as_job(tmp, c.bytes);
+        ASSERT_EQ(got.size(), defaults.size()) << '"' << c.bytes << '"';
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].first, defaults[i].first);
+        EXPECT_EQ(*find_value(got, c.key), c.value) << '"' << c.bytes << '"';
+    }
+}
+
+TEST(ReadJobFile, LfCrLfAndCrFilesReadAlike) {
+    TempFolder tmp;
+    auto with_line_end = [](const std::string& end) {
+        std::string s;
+        for (char ch : example_file) s += ch == '\n' ? end : std::string(1, ch);
+        return s;
+    };
+    EXPECT_EQ(read_bytes_as_job(tmp, example_file), example_values);
+    EXPECT_EQ(read_bytes_as_job(tmp, with_line_end("\r\n")), example_values);
+    EXPECT_EQ(read_bytes_as_job(tmp, with_line_end("\r")), example_values);
+    EXPECT_EQ(read_bytes_as_job(tmp, "ppi:700.0\r\nfw:400.0\rfh:10.0\nmarginh:5.0\r\n\r\nlpic:25.0\n"
+                                     "scale:0.1\rcomment:\r\nMode:center\nTheme:bright"),
+              example_values);
+}
+
+TEST(ReadJobFile, Latin1CommentReadsAsUtf8) {
+    TempFolder tmp;
+    const JobRecord got = read_bytes_as_job(tmp, "comment:Pr\xFC" "fung\nppi:700\n");
+    EXPECT_EQ(text_value(got, "comment"), "Pr\xC3\xBC" "fung");
+    EXPECT_EQ(number_value(got, "ppi"), 700.0);
+
+    const JobRecord utf8 = read_bytes_as_job(tmp, "comment:Pr\xC3\xBC" "fung\n");
+    EXPECT_EQ(text_value(utf8, "comment"), "Pr\xC3\xBC" "fung");
+}
+
+TEST(ReadJobFile, ANumericValueThatIsNoNumberNamesFileLineAndField) {
+    TempFolder tmp;
+    write_bytes(tmp / "x.txt", "comment:fine\nfw:400\nppi:abc\n");
+    try {
+        read_job_file(tmp / "x.txt", application_form());
+        FAIL() << "no error for ppi:abc";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "job file \"" + tmp.text("x.txt") + "\", line 3: the value \"abc\" of \"ppi\" is not a number");
+    }
+
+    const char* not_numbers[] = {"scale:0,1\n", "marginh:5 mm\n", "fh:1e\n", "lpic:.\n", "fw:0x10\n"};
+    for (const char* bytes : not_numbers) {
+        write_bytes(tmp / "x.txt", bytes);
+        EXPECT_THROW(read_job_file(tmp / "x.txt", application_form()), std::runtime_error) << bytes;
+    }
+}
+
+TEST(ReadJobFile, AFileThatCannotBeReadIsAnError) {
+    TempFolder tmp;
+    EXPECT_THROW(read_job_file(tmp / "missing.txt", application_form()), std::runtime_error);
+    std::filesystem::create_directory(tmp / "folder.txt");
+    EXPECT_THROW(read_job_file(tmp / "folder.txt", application_form()), std::runtime_error);
+}
+
+TEST(WriteJobFile, WritesTheNineLineExampleAndReadsItBack) {
+    TempFolder tmp;
+    write_job_file(tmp / "job.txt", example_values);
+    EXPECT_EQ(read_bytes(tmp / "job.txt"), example_file);
+
+    const JobRecord back = read_job_file(tmp / "job.txt", application_form());
+    EXPECT_EQ(back, example_values);
+    write_job_file(tmp / "again.txt", back);
+    EXPECT_EQ(read_bytes(tmp / "again.txt"), example_file);
+}
+
+TEST(WriteJobFile, WritesNumbersAsNumberTextAndTextsAsTheyStand) {
+    TempFolder tmp;
+    const JobRecord values = {
+        {"ppi", 1200.0},       {"fw", 24.9},
+        {"fh", 1e-05},         {"marginh", std::int64_t{5}},
+        {"lpic", inf},         {"comment", std::string(" a:b ")},
+        {"Mode", std::string("diagonal")},
+    };
+    write_job_file(tmp / "job.txt", values);
+    EXPECT_EQ(read_bytes(tmp / "job.txt"),
+              "ppi:1200.0\nfw:24.9\nfh:1e-05\nmarginh:5\nlpic:inf\ncomment: a:b \nMode:diagonal\n");
+
+    // What comes back: the numbers as doubles, the comment cut at its ":".
+    const JobRecord back = read_job_file(tmp / "job.txt", application_form());
+    EXPECT_EQ(number_value(back, "fh"), 1e-05);
+    EXPECT_EQ(number_value(back, "lpic"), inf);
+    EXPECT_EQ(*find_value(back, "marginh"), JobValue(5.0));
+    EXPECT_EQ(text_value(back, "comment"), "a");
+    EXPECT_EQ(text_value(back, "Mode"), "diagonal");
+}
+
+TEST(WriteJobFile, AFailedWriteThrowsAndLeavesNoPartialFile) {
+    TempFolder tmp;
+    EXPECT_THROW(write_job_file(tmp / "no-such-folder" / "job.txt", example_values), std::runtime_error);
+    EXPECT_EQ(testing::entries_in(tmp.path()), 0u);
+
+    std::filesystem::create_directory(tmp / "job.txt");
+    EXPECT_THROW(write_job_file(tmp / "job.txt", example_values), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "job.txt"));
+    EXPECT_EQ(testing::entries_in(tmp.path()), 1u);
+
+    // The disk fills part way through: the previous job file stays whole.
+    write_bytes(tmp / "old.txt", "ppi:600.0\n");
+    {
+        testing::FileSizeLimit limit(16);
+        EXPECT_THROW(write_job_file(tmp / "old.txt", example_values), std::runtime_error);
+    }
+    EXPECT_EQ(read_bytes(tmp / "old.txt"), "ppi:600.0\n");
+    EXPECT_EQ(testing::entries_in(tmp.path()), 2u);
+}
+
+}  // namespace
+}  // namespace lenvra
