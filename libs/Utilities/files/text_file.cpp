@@ -69,6 +69,10 @@ std::string latin1_to_utf8(const std::string& s) {
 }  // namespace
 
 std::string read_text_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error("cannot read \"" + path.string() + "\": it is a folder");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot open \"" + path.string() + "\" for reading: " +
