@@ -1,0 +1,281 @@
+// The lpi scale annotation stage: dashed lines and the centre column on the
+// warped pattern, the tick ruler, the label column, the header and the
+// assembly into one image (see annotate.h).
+#include "pattern/annotate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "image/font.h"
+#include "image/ops.h"
+#include "numbers/number_text.h"
+#include "numbers/rounding.h"
+#include "pattern/job_refused.h"
+
+namespace lenvra {
+
+std::string label_font_name(const std::string& OS) {
+    return OS == "Windo" ? "arial.ttf" : "Arial.ttf";
+}
+
+int label_font_size(int cell_size, std::int64_t lines_gapp) {
+    return static_cast<int>(
+        std::min<std::int64_t>(10 * std::int64_t{cell_size},
+                               trunc_to_int(static_cast<double>(lines_gapp) * 0.6)));
+}
+
+std::int64_t comp_lpicolumn_width(std::span<const Box> label_boxes, int cell_size) {
+    std::int64_t X = 0;
+    for (const Box& b : label_boxes) X = std::max(X, b.right);
+    return X - floor_mod(X, cell_size) + 2 * std::int64_t{cell_size};
+}
+
+std::int64_t tick_ruler_width(double printden, int cell_size) {
+    const std::int64_t tickMarginp = mm2pix(PatternJob::tickMargin, printden);
+    return tickMarginp - floor_mod(tickMarginp, cell_size) + cell_size;
+}
+
+std::int64_t centre_column_width(std::int64_t W, int cell_size) {
+    return floor_mod(W - cell_size, 2) == 0 ? cell_size : cell_size + 1;
+}
+
+std::int64_t centre_column_left(std::int64_t W, int cell_size) {
+    return trunc_to_int(static_cast<double>(W) / 2 - cell_size);
+}
+
+namespace {
+
+int to_int(std::int64_t v, const char* what) {
+    if (v < 0 || v > std::numeric_limits<int>::max())
+        throw std::length_error(std::string("lpi scale annotation: ") + what + " of " +
+                                std::to_string(v) + " pixels is out of range");
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+Image dashed_line(std::int64_t W, std::int64_t seg_lengthp, int l_width) {
+    if (seg_lengthp <= 0)
+        throw std::invalid_argument("lpi scale annotation: dash period must be positive");
+    Image line(to_int(W, "dashed line width"), l_width, Mode::L, kBlack);
+    const Image white(to_int(seg_lengthp / 2, "dash length"), l_width, Mode::L, kWhite);
+    const std::int64_t nseg = W / seg_lengthp + 1;
+    for (std::int64_t i = 0; i < nseg; ++i) paste(line, white, i * seg_lengthp, 0);
+    return line;
+}
+
+std::string header_text(const PatternJob& job, const std::string& date) {
+    std::string text = " " + date + ", printing density: " + number_text(job.printden);
+    if (!job.comment.empty()) text += "ppi, " + job.comment;
+    return text;
+}
+
+std::string local_date_text() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char buf[32];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%Y", &local);
+    return std::string(buf, n);
+}
+
+namespace {
+
+// What the stage measures before drawing: the passes, the label font and the
+// text box of every labelled row (shared by the column width and the labels).
+struct Measured {
+    AnnotationPasses passes;
+    Font label_font;
+    std::vector<std::string> label_texts;  // one per row of passes.rows
+    std::vector<Box> label_boxes;          // their text boxes
+    AnnotationLayout layout;
+};
+
+Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes) {
+    if (passes.refusal) throw std::invalid_argument(*passes.refusal);
+    if (job.pattern_mode != "edge" && job.pattern_mode != "center")
+        throw std::invalid_argument("lpi scale annotation: unknown pattern mode \"" +
+                                    job.pattern_mode + "\" (expected \"edge\" or \"center\")");
+
+    const std::int64_t lines_gapp = mm2pix(PatternJob::lines_gap, job.ver_printden);
+    Font font = Font::load(label_font_name(job.OS), label_font_size(job.cell_size, lines_gapp));
+
+    // The centre comes twice (first of each pass): measure it once.
+    std::vector<std::string> texts;
+    std::vector<Box> boxes;
+    texts.reserve(passes.rows.size());
+    boxes.reserve(passes.rows.size());
+    for (std::size_t i = 0; i < passes.rows.size(); ++i) {
+        texts.push_back(label_text(passes.rows[i].l, passes.lsd));
+        const bool repeats_centre = i == passes.upward_rows && i > 0 && texts[i] == texts[0];
+        boxes.push_back(repeats_centre ? boxes[0] : font.text_box(texts[i]));
+    }
+
+    AnnotationLayout layout{};
+    layout.ruler_width = tick_ruler_width(job.printden, job.cell_size);
+    layout.lpi_column_width = comp_lpicolumn_width(boxes, job.cell_size);
+    layout.headerhp = mm2pix(PatternJob::headerh, job.ver_printden);
+    const std::int64_t sides = layout.ruler_width + layout.lpi_column_width;
+    layout.width = job.pattern_mode == "center" ? W + 2 * sides : W + sides;
+    layout.height = job.nph + layout.headerhp;
+    return Measured{std::move(passes), std::move(font), std::move(texts), std::move(boxes),
+                    layout};
+}
+
+// The lines of every labelled row, then the centre column over them.
+void draw_on_pattern(const PatternJob& job, const AnnotationPasses& passes, Image& pattern) {
+    const std::int64_t W = pattern.width();
+    const Image line =
+        dashed_line(W, mm2pix(PatternJob::seg_length, job.gamma), PatternJob::l_width);
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    for (const LabelledRow& row : passes.rows) {
+        // Every row of the line is the same, so a repeated row changes nothing.
+        if (row.linep == last) continue;
+        paste(pattern, line, 0, row.linep);
+        last = row.linep;
+    }
+    if (job.pattern_mode == "center" && job.theme == "bright") {
+        const std::int64_t left = centre_column_left(W, job.cell_size);
+        fill(pattern, Box{left, 0, left + centre_column_width(W, job.cell_size), pattern.height()},
+             kWhite);
+    }
+}
+
+// The tick ruler: white, with the ticks at its left edge. Ticks are black, so
+// filling their boxes is the same as pasting black tick images.
+Image make_tick_ruler(const PatternJob& job, const AnnotationPasses& passes, int ruler_width) {
+    Image ruler(ruler_width, to_int(job.nph, "pattern height"), Mode::L, kWhite);
+    const std::int64_t tick_w = mm2pix(PatternJob::tickMargin - 2, job.gamma);
+    const std::int64_t bold_w = mm2pix(PatternJob::tickMargin, job.gamma);
+    const std::int64_t lw = PatternJob::l_width;
+    for (const TickMark& t : passes.ticks) {
+        if (t.bold)
+            fill(ruler, Box{0, t.row - 1, bold_w, t.row - 1 + 2 * lw}, kBlack);
+        else
+            fill(ruler, Box{0, t.row, tick_w, t.row + lw}, kBlack);
+    }
+    return ruler;
+}
+
+// One label: the text drawn in black on white at (0, 0) in an image exactly
+// its text box's right x bottom, squeezed to the pattern's vertical density.
+Image make_label(const PatternJob& job, const Font& font, const std::string& text,
+                 const Box& box) {
+    Image label(to_int(box.right, "label width"), to_int(box.bottom, "label height"), Mode::L,
+                kWhite);
+    font.draw(label, 0, 0, text, kBlack);
+    const std::int64_t scaled =
+        trunc_to_int(static_cast<double>(box.bottom) * job.ver_printden / job.gamma);
+    return resize(label, label.width(), to_int(scaled, "label height"), Filter::Bicubic);
+}
+
+// The label column: white, labels pasted at its left edge in drawing order
+// (later labels cover earlier ones where they overlap).
+Image make_label_column(const PatternJob& job, const Measured& m) {
+    const AnnotationPasses& passes = m.passes;
+    Image column(to_int(m.layout.lpi_column_width, "label column width"),
+                 to_int(job.nph, "pattern height"), Mode::L, kWhite);
+    const double nph = static_cast<double>(job.nph);
+    Image centre_label;
+    bool have_centre = false;
+    for (std::size_t i = 0; i < passes.rows.size(); ++i) {
+        const LabelledRow& row = passes.rows[i];
+        const Box& box = m.label_boxes[i];
+        const double half_height = static_cast<double>(box.bottom) / 2;
+        const double linep = static_cast<double>(row.linep);
+        if (!(linep > half_height && linep + half_height < nph)) continue;
+        const std::string& text = m.label_texts[i];
+        const bool is_centre =
+            (i == 0 || i == passes.upward_rows) && text == m.label_texts[0];
+        Image fresh;
+        if (!is_centre || !have_centre) fresh = make_label(job, m.label_font, text, box);
+        if (is_centre && !have_centre) {
+            centre_label = std::move(fresh);
+            have_centre = true;
+        }
+        const Image& label = is_centre ? centre_label : fresh;
+        const std::int64_t top =
+            row.linep - round_to_int(static_cast<double>(label.height()) / 2);
+        paste(column, label, 0, top);
+    }
+    return column;
+}
+
+[[noreturn]] void refuse(toolkit::Toolkit& tk, const std::string& text) {
+    tk.show_error("Error", text);
+    throw JobRefused(text);
+}
+
+}  // namespace
+
+AnnotationLayout annotation_layout(const PatternJob& job, std::int64_t warped_width) {
+    return measure(job, warped_width, plan_passes(job)).layout;
+}
+
+std::optional<std::string> annotation_refusal(const PatternJob& job) {
+    return plan_passes(job).refusal;
+}
+
+void annotate(PatternJob& job, toolkit::Toolkit& tk) {
+    if (!job.inter) throw std::logic_error("lpi scale annotation: the job has no canvas");
+    Image& pattern = job.inter->im;
+    if (pattern.height() != job.nph)
+        throw std::logic_error("lpi scale annotation: the warped pattern has " +
+                               std::to_string(pattern.height()) + " rows, not nph = " +
+                               std::to_string(job.nph));
+
+    // Refuses, among others, a step outside 0.001 to 1 ("Scale is too small",
+    // "Scale is too big") before anything else.
+    AnnotationPasses passes = plan_passes(job);
+    if (passes.refusal) refuse(tk, *passes.refusal);
+
+    const Measured m = measure(job, pattern.width(), std::move(passes));
+    const AnnotationLayout& layout = m.layout;
+    const int width = to_int(layout.width, "annotated width");
+    const int height = to_int(layout.height, "annotated height");
+    const int ruler_width = to_int(layout.ruler_width, "ruler width");
+    const int column_width = to_int(layout.lpi_column_width, "label column width");
+    const int headerhp = to_int(layout.headerhp, "header height");
+
+    draw_on_pattern(job, m.passes, pattern);
+    const Image ruler = make_tick_ruler(job, m.passes, ruler_width);
+    const Image column = make_label_column(job, m);
+
+    // The one full-size allocation. The header's text is drawn straight into
+    // it: everything below the header rows is covered by the pasted parts,
+    // which span the whole width, so this equals drawing it on a separate
+    // header strip pasted at (0, 0).
+    Image backim(width, height, Mode::L, kWhite);
+    {
+        const Font header_font =
+            Font::load(label_font_name(job.OS),
+                       static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
+        const std::string date = job.date.empty() ? local_date_text() : job.date;
+        header_font.draw(backim, 0, 0, header_text(job, date), kBlack);
+    }
+    const int W = pattern.width();
+    if (job.pattern_mode == "center") {
+        paste(backim, column, 0, headerhp);
+        paste(backim, mirror(ruler), column_width, headerhp);
+        paste(backim, pattern, column_width + ruler_width, headerhp);
+        paste(backim, ruler, column_width + ruler_width + W, headerhp);
+        paste(backim, column, column_width + 2 * ruler_width + W, headerhp);
+    } else {
+        paste(backim, pattern, 0, headerhp);
+        paste(backim, ruler, W, headerhp);
+        paste(backim, column, W + ruler_width, headerhp);
+    }
+    job.inter->im = std::move(backim);
+    job.inter->ncells = static_cast<int>(trunc_to_int(width / job.inter->cs));
+}
+
+}  // namespace lenvra
