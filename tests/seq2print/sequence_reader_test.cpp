@@ -1,0 +1,235 @@
+#include "seq2print/sequence_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/codecs.h"
+#include "program_exit/program_exit.h"
+#include "toolkit/scripted_toolkit.h"
+
+namespace lenvra {
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::ScriptedToolkit;
+
+const char* const kNoImages = "No sequence images in folder! Check images format.";
+const char* const kSwitchToLR =
+    "You have specified right-to-left direction in the job form, but the sequence contains a direction indicator "
+    "left-to-right. Do you want to switch the direction to left-to-right?";
+const char* const kSwitchToRL =
+    "You have specified left-to-right direction in the job form, but the sequence contains a direction indicator "
+    "right-to-left. Do you want to switch the direction to right-to-left?";
+
+TEST(Lex, FileNumberForEachNumberingWidth) {
+    const struct {
+        int i, nod;
+        const char* text;
+    } cases[] = {
+        {1, 0, "1"},     {12, 0, "12"},   {1, 1, "01"},    {9, 1, "09"},     {10, 1, "10"},
+        {120, 1, "120"}, {1, 2, "001"},   {10, 2, "010"},  {99, 2, "099"},   {100, 2, "100"},
+        {1000, 2, "1000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lex(c.i, c.nod), c.text) << c.i << " width " << c.nod;
+}
+
+// A temporary sequence folder, removed afterwards.
+class SequenceFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("lenvra_seq_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string folder() const { return dir_.string(); }
+
+    // An image file (TIFF content whatever the name) in one grey level.
+    void image_file(const std::string& name, std::uint8_t grey, int w = 6, int h = 3, Mode mode = Mode::L) {
+        write_tiff(Image(w, h, mode, Color::grey(grey)), dir_ / name, 72, 72);
+    }
+    void text_file(const std::string& name, const std::string& text = "") { std::ofstream(dir_ / name) << text; }
+
+    // The first pixel of each view: which file each came from.
+    static std::vector<int> greys(const Sequence& views) {
+        std::vector<int> out;
+        for (const Image& v : views) out.push_back(v.empty() ? -1 : v.at(0, 0));
+        return out;
+    }
+
+    Sequence read(const std::string& format, const std::string& direction = "RL") {
+        return readim(100, 50, 60, 80, format, direction, folder(), tk);
+    }
+
+    void expect_no_images_exit(const std::string& format) {
+        try {
+            read(format);
+            ADD_FAILURE() << "readim returned";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, 0);
+        }
+        ASSERT_EQ(tk.events.size(), 1u);
+        EXPECT_EQ(tk.events[0].kind, ScriptedToolkit::Kind::Info);
+        EXPECT_EQ(tk.events[0].title, "Error");
+        EXPECT_EQ(tk.events[0].text, kNoImages);
+        EXPECT_EQ(tk.events[0].icon, toolkit::Icon::Error);
+        EXPECT_EQ(tk.events[0].parent, nullptr);
+    }
+
+    ScriptedToolkit tk;
+
+private:
+    fs::path dir_;
+};
+
+std::vector<int> range(int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+}
+
+TEST_F(SequenceFolder, NumberedWithoutLeadingZeros) {
+    for (int i = 1; i <= 12; ++i) image_file(std::to_string(i) + ".jpg", static_cast<std::uint8_t>(i));
+    EXPECT_EQ(greys(read("jpg")), range(1, 12));
+}
+
+TEST_F(SequenceFolder, NumberedWithTwoDigits) {
+    for (int i = 1; i <= 15; ++i) image_file(lex(i, 1) + ".png", static_cast<std::uint8_t>(i));
+    ASSERT_TRUE(fs::exists(fs::path(folder()) / "09.png"));
+    ASSERT_TRUE(fs::exists(fs::path(folder()) / "10.png"));
+    EXPECT_EQ(greys(read("png")), range(1, 15));
+}
+
+TEST_F(SequenceFolder, NumberedWithThreeDigits) {
+    for (int i = 1; i <= 120; ++i) image_file(lex(i, 2) + ".tif", static_cast<std::uint8_t>(i), 2, 2);
+    ASSERT_TRUE(fs::exists(fs::path(folder()) / "010.tif"));
+    ASSERT_TRUE(fs::exists(fs::path(folder()) / "100.tif"));
+    EXPECT_EQ(greys(read("tif")), range(1, 120));
+}
+
+TEST_F(SequenceFolder, SingleDigitNumberingWinsOverLeadingZeros) {
+    for (int i = 1; i <= 3; ++i) image_file(std::to_string(i) + ".jpg", static_cast<std::uint8_t>(i));
+    for (int i = 1; i <= 5; ++i) image_file(lex(i, 1) + ".jpg", static_cast<std::uint8_t>(100 + i));
+    EXPECT_EQ(greys(read("jpg")), range(1, 3));
+}
+
+TEST_F(SequenceFolder, FirstMissingNumberEndsTheSequence) {
+    for (int i : {1, 2, 3, 5}) image_file(std::to_string(i) + ".tif", static_cast<std::uint8_t>(i));
+    EXPECT_EQ(greys(read("tif")), range(1, 3));
+}
+
+TEST_F(SequenceFolder, DirectionSetsTheOrder) {
+    for (int i = 1; i <= 3; ++i) image_file(std::to_string(i) + ".tif", static_cast<std::uint8_t>(10 * i));
+    EXPECT_EQ(greys(read("tif", "LR")), (std::vector<int>{30, 20, 10}));
+    EXPECT_EQ(greys(read("tif", "RL")), (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(SequenceFolder, OtherDirectionsAreRejected) {
+    image_file("1.tif", 1);
+    for (const std::string dir : {"", "lr", "TB", "LR "}) EXPECT_THROW(read("tif", dir), std::invalid_argument) << dir;
+    EXPECT_TRUE(tk.events.empty());
+}
+
+TEST_F(SequenceFolder, ViewsFitTheFrameOneColumnPerLensOneRowPerPrintedRow) {
+    // Frame 100 x 50 mm, 60 lpi across, 80 ppi down.
+    const struct {
+        int w, h;
+        int view_w, view_h;
+    } cases[] = {{1920, 1080, 210, 157}, {1000, 500, 236, 157}, {800, 800, 118, 157}, {50, 100, 59, 157}};
+    for (const auto& c : cases) {
+        image_file("1.tif", 77, c.w, c.h);
+        const Sequence views = read("tif");
+        ASSERT_EQ(views.size(), 1u);
+        EXPECT_EQ(views[0].width(), c.view_w) << c.w << " x " << c.h;
+        EXPECT_EQ(views[0].height(), c.view_h) << c.w << " x " << c.h;
+        EXPECT_EQ(views[0], Image(c.view_w, c.view_h, Mode::L, Color::grey(77)));
+    }
+}
+
+TEST_F(SequenceFolder, EveryFileIsSizedLikeTheFirstAndKeepsItsMode) {
+    image_file("1.tif", 10, 1920, 1080);
+    image_file("2.tif", 20, 300, 700, Mode::RGB);
+    const Sequence views = read("tif");
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0], Image(210, 157, Mode::L, Color::grey(10)));
+    EXPECT_EQ(views[1], Image(210, 157, Mode::RGB, Color::grey(20)));
+}
+
+TEST_F(SequenceFolder, NoImagesShowsTheErrorAndEndsTheProgram) { expect_no_images_exit("tif"); }
+
+TEST_F(SequenceFolder, ImagesOfAnotherFormatCountAsNone) {
+    image_file("1.tif", 1);
+    expect_no_images_exit("png");
+}
+
+TEST_F(SequenceFolder, AFolderNamedLikeTheFirstFileIsNoImage) {
+    fs::create_directory(fs::path(folder()) / "1.tif");
+    expect_no_images_exit("tif");
+}
+
+TEST_F(SequenceFolder, UnreadableFileFailsToTheCaller) {
+    image_file("1.tif", 1);
+    text_file("2.tif", "not an image");
+    EXPECT_THROW(read("tif"), std::runtime_error);
+    EXPECT_TRUE(tk.events.empty());
+}
+
+TEST_F(SequenceFolder, DirectionIndicatorsAskBeforeSwitching) {
+    const struct {
+        bool lr_file, rl_file;
+        const char* dir;
+        std::vector<bool> answers;
+        std::vector<const char*> questions;
+        const char* result;
+    } cases[] = {
+        {true, true, "RL", {true, true}, {kSwitchToLR, kSwitchToRL}, "RL"},
+        {true, true, "RL", {true, false}, {kSwitchToLR, kSwitchToRL}, "LR"},
+        {true, true, "RL", {false}, {kSwitchToLR}, "RL"},
+        {true, true, "LR", {true}, {kSwitchToRL}, "RL"},
+        {true, false, "RL", {false}, {kSwitchToLR}, "RL"},
+        {true, false, "RL", {true}, {kSwitchToLR}, "LR"},
+        {false, true, "LR", {false}, {kSwitchToRL}, "LR"},
+        {true, false, "LR", {}, {}, "LR"},
+        {false, true, "RL", {}, {}, "RL"},
+        {false, false, "RL", {}, {}, "RL"},
+        {false, false, "LR", {}, {}, "LR"},
+    };
+    for (const auto& c : cases) {
+        std::error_code ec;
+        fs::remove(fs::path(folder()) / "LR.txt", ec);
+        fs::remove(fs::path(folder()) / "RL.txt", ec);
+        if (c.lr_file) text_file("LR.txt");
+        if (c.rl_file) text_file("RL.txt");
+        ScriptedToolkit script;
+        script.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(chkdir(folder(), c.dir, script), c.result);
+        ASSERT_EQ(script.events.size(), c.questions.size());
+        for (std::size_t q = 0; q < c.questions.size(); ++q) {
+            const auto& e = script.events[q];
+            EXPECT_EQ(e.kind, ScriptedToolkit::Kind::Question);
+            EXPECT_EQ(e.title, "Warning");
+            EXPECT_EQ(e.text, c.questions[q]);
+            EXPECT_EQ(e.icon, toolkit::Icon::None);
+            EXPECT_EQ(e.parent, nullptr);
+        }
+        EXPECT_TRUE(script.answers.empty());
+    }
+}
+
+TEST_F(SequenceFolder, IndicatorFoldersDoNotCount) {
+    fs::create_directory(fs::path(folder()) / "LR.txt");
+    EXPECT_EQ(chkdir(folder(), "RL", tk), "RL");
+    EXPECT_TRUE(tk.events.empty());
+}
+
+}  // namespace
+}  // namespace lenvra
