@@ -103,8 +103,12 @@ public:
         std::vector<std::string> geometries;  // every geometry set, in order
         std::vector<double> opacities;        // every opacity set, in order
 
-        // What the widget shows: a bound variable's text, else its own text.
-        std::string shown_text() const { return var ? var->get() : text; }
+        // What the widget shows: a radio button or button its label, a label
+        // or entry its bound variable's text, else its own text.
+        std::string shown_text() const {
+            if (kind == WidgetKind::Radio || kind == WidgetKind::Button) return text;
+            return var ? var->get() : text;
+        }
         bool selected() const { return kind == WidgetKind::Radio && var && var->get() == value; }
     };
 

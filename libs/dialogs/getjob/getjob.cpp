@@ -1,0 +1,181 @@
+#include "getjob/getjob.h"
+
+#include <memory>
+
+#include "getjob/job_checks.h"
+#include "getjob/job_file.h"
+
+namespace lenvra {
+
+using namespace toolkit;
+
+DialogAnswer tkdlg(Toolkit& tk, const DialogRecord& dlg, const void* root) {
+    switch (dlg.name) {
+        case DialogRecord::Name::ChooseFolder:
+            return tk.choose_folder({root, dlg.initialdir, dlg.title, {}, {}});
+        case DialogRecord::Name::SaveFile:
+            return tk.save_file({root, dlg.initialdir, dlg.title, dlg.filetypes, dlg.defaultextension});
+        case DialogRecord::Name::OpenFile:
+            return tk.open_file({root, dlg.initialdir, dlg.title, dlg.filetypes, {}});
+        case DialogRecord::Name::Question:
+            return tk.ask_yes_no(dlg.title, dlg.message, Icon::Question, root);
+    }
+    return std::string();
+}
+
+namespace {
+
+constexpr int kPad = 5;
+
+struct LoadedJob {
+    JobRecord values;    // every field and group: the file's value or the default
+    std::string path;    // "" when no file was opened
+};
+
+LoadedJob openjob(Toolkit& tk, const FormDescription& form, const DialogRecord& dlg,
+                  const void* root) {
+    const std::string path = std::get<std::string>(tkdlg(tk, dlg, root));
+    if (path.empty()) return {default_values(form), ""};
+    return {read_job_file(path, form), path};
+}
+
+// Entry by entry by key: numbers by value, texts exactly, never a number
+// and a text.
+bool same_values(const JobRecord& submitted, const JobRecord& loaded) {
+    for (const auto& [key, value] : submitted) {
+        const JobValue* before = find_value(loaded, key);
+        if (!before || !job_value_equal(value, *before)) return false;
+    }
+    return true;
+}
+
+// Asks whether to save the changed values; the job file path that results.
+std::string savejob(Toolkit& tk, const DialogRecord& dlg, const JobRecord& pars,
+                    const std::string& opened, const void* root) {
+    DialogRecord question = dlg;
+    question.name = DialogRecord::Name::Question;
+    question.title = "Job modified";
+    question.message = "Save job?";
+    question.icon = "question";
+    if (!std::get<bool>(tkdlg(tk, question, root))) return opened;
+
+    DialogRecord save = dlg;
+    save.name = DialogRecord::Name::SaveFile;
+    save.title = "Save job file";
+    const std::string path = std::get<std::string>(tkdlg(tk, save, root));
+    if (path.empty()) return "";
+    write_job_file(path, pars);
+    return path;
+}
+
+struct FormState {
+    bool submitted = false;
+    bool quitted = false;
+};
+
+struct FormVars {
+    std::vector<std::pair<std::string, std::shared_ptr<TextVar>>> entries;  // by field key
+    std::vector<std::pair<std::string, std::shared_ptr<TextVar>>> groups;   // by group name
+};
+
+std::string loaded_text(const JobRecord& loaded, const std::string& key) {
+    const JobValue* v = find_value(loaded, key);
+    return v ? job_value_text(*v) : std::string();
+}
+
+// Builds the form in `jobframe`: the control row at the bottom, the field
+// rows from the top, then the radio groups stacking upward from the control
+// row, each as its caption above its buttons.
+FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
+                    const JobRecord& loaded, Container& root,
+                    const std::shared_ptr<Container>& jobframe,
+                    const std::shared_ptr<FormState>& state) {
+    const Placement row{Side::Bottom, Fill::X, false, kPad, kPad};
+    const Placement button_at_left{Side::Left, Fill::None, false, kPad, kPad};
+    const Placement button_at_right{Side::Right, Fill::None, false, kPad, kPad};
+
+    auto control_frame = tk.make_frame(*jobframe, row);
+    const std::weak_ptr<Container> frame = jobframe;
+    auto close_with = [frame, state](bool submitted, bool quitted) {
+        return [frame, state, submitted, quitted] {
+            state->submitted = state->submitted || submitted;
+            state->quitted = state->quitted || quitted;
+            if (auto f = frame.lock()) f->destroy();
+        };
+    };
+    tk.make_button(*control_frame, "Submit", close_with(true, false), button_at_right);
+    tk.make_button(*control_frame, "Cancel", close_with(false, false), button_at_left);
+    tk.make_button(*control_frame, "Quit", close_with(false, true), button_at_left);
+
+    FormVars vars;
+    for (const Field& field : form.fields) {
+        auto field_row = tk.make_frame(*jobframe, {Side::Top, Fill::X, false, kPad, kPad});
+        LabelOptions label;
+        label.text = field.label;
+        label.width_chars = job_pars.label_width;
+        label.anchor = Anchor::West;
+        tk.make_label(*field_row, label, {Side::Left});
+        auto var = tk.make_text_var(loaded_text(loaded, field.key));
+        tk.make_entry(*field_row, var, {Side::Left, Fill::X, true});
+        vars.entries.emplace_back(field.key, std::move(var));
+    }
+
+    root.update();
+
+    for (const ButtonGroup& group : form.groups) {
+        auto buttons_row = tk.make_frame(*jobframe, row);
+        auto var = tk.make_text_var(loaded_text(loaded, group.name));
+        for (const auto& [label, value] : group.buttons)
+            tk.make_radio_button(*buttons_row, label, value, var,
+                                 {Side::Top, Fill::None, false, 0, 0, Anchor::West});
+        auto caption_row = tk.make_frame(*jobframe, row);
+        LabelOptions caption;
+        caption.text = group.name;
+        tk.make_label(*caption_row, caption, {Side::Left});
+        vars.groups.emplace_back(group.name, std::move(var));
+    }
+    return vars;
+}
+
+std::vector<std::pair<std::string, std::string>> texts_of(
+    const std::vector<std::pair<std::string, std::shared_ptr<TextVar>>>& vars) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, var] : vars) out.emplace_back(key, var->get());
+    return out;
+}
+
+}  // namespace
+
+JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
+                 Container& root) {
+    DialogRecord dlg;
+    dlg.name = DialogRecord::Name::OpenFile;
+    dlg.title = job_pars.title;
+    dlg.icon = job_pars.icon;
+    dlg.initialdir = job_pars.initialdir;
+    dlg.filetypes = {{"text files", ".txt"}};
+    dlg.defaultextension = ".txt";
+
+    const LoadedJob loaded = openjob(tk, form, dlg, root.handle());
+
+    auto state = std::make_shared<FormState>();
+    auto jobframe = tk.make_frame(root, {Side::Bottom, Fill::X, false, kPad, kPad});
+    const FormVars vars = build_form(tk, form, job_pars, loaded.values, root, jobframe, state);
+
+    tk.wait_destroyed(*jobframe);
+
+    if (!state->submitted) return {{}, "", false, state->quitted};
+
+    CheckResult checked = check_entries(form, texts_of(vars.entries), texts_of(vars.groups));
+    if (!checked.ok()) {
+        tk.show_error(checked.failure->title, checked.failure->text, nullptr);
+        return {std::move(checked.values), "", false, false};
+    }
+
+    std::string jobfile = loaded.path.empty() ? job_pars.initialdir : loaded.path;
+    if (!same_values(checked.values, loaded.values))
+        jobfile = savejob(tk, dlg, checked.values, loaded.path, root.handle());
+    return {std::move(checked.values), jobfile, true, false};
+}
+
+}  // namespace lenvra

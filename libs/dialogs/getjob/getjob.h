@@ -1,0 +1,74 @@
+// The job form: offers to open a job file, shows the fields and radio groups
+// inside a container of the caller, waits for Submit, Cancel or Quit, checks
+// the entries, offers to save changed values as a job file, and gives the
+// values with a job file path and two flags.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "getjob/job_values.h"
+#include "toolkit/window_toolkit.h"
+
+namespace lenvra {
+
+// The form settings that the form reads.
+struct JobPars {
+    std::string title;       // title of the open-file dialog
+    std::string icon;        // copied into the dialog records; no dialog uses it
+    std::string initialdir;  // initial folder of the file dialogs
+    int label_width = 25;    // width of the field labels, in characters
+};
+
+// One dialog, described for tkdlg.
+struct DialogRecord {
+    enum class Name { OpenFile, SaveFile, ChooseFolder, Question };
+    Name name = Name::OpenFile;
+    std::string title;
+    std::string initialdir;
+    std::vector<toolkit::FileType> filetypes;
+    std::string defaultextension;
+    std::string message;
+    std::string icon;
+};
+
+// The chosen path ("" when cancelled), or for a question true for Yes.
+using DialogAnswer = std::variant<std::string, bool>;
+
+// Runs the dialog a record describes with `root` as its parent, passing
+// exactly these options:
+//   choose folder   initialdir, title
+//   save file       initialdir, title, filetypes, defaultextension
+//   open file       initialdir, title, filetypes
+//   question        title, message, the question icon (the record's icon is not used)
+DialogAnswer tkdlg(toolkit::Toolkit& tk, const DialogRecord& dlg, const void* root);
+
+struct JobResult {
+    JobRecord user_pars;  // fields in table order, then groups; empty unless submitted
+    std::string jobfile;  // a job file path, the initial folder, or ""
+    bool job_submitted = false;
+    bool job_quitted = false;
+};
+
+// Shows the form in `root` (a frame at the bottom of it, built after the
+// open-file dialog has been answered) and returns when it has closed and its
+// follow-up dialogs have been answered:
+//
+//   how the form ended                    user_pars          jobfile
+//   Quit                                  empty              ""            quitted
+//   Cancel, or its frame destroyed        empty              ""
+//   Submit, no number / out of range      fields before it   ""            (box shown)
+//   Submit, no change, file opened        all                the opened file  submitted
+//   Submit, no change, none opened        all                job_pars.initialdir  submitted
+//   Submit, changed, "Save job?" No       all                the opened file or ""  submitted
+//   Submit, changed, Yes, save cancelled  all                ""            submitted
+//   Submit, changed, Yes, path chosen     all                that path (written)  submitted
+//
+// Throws (before any part of the form exists) when the chosen job file
+// cannot be read or holds a numeric value that is no number, and when the
+// chosen save path cannot be written.
+JobResult getjob(toolkit::WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
+                 toolkit::Container& root);
+
+}  // namespace lenvra

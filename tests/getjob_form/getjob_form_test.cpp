@@ -1,0 +1,416 @@
+// The job form driven through the scripted toolkit: what it shows, in which
+// order things happen, what every way of ending it returns, and the job file
+// it writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "getjob/application_form.h"
+#include "getjob/getjob.h"
+#include "paths/temp_folder.h"
+#include "toolkit/scripted_toolkit.h"
+
+namespace lenvra {
+namespace {
+
+using toolkit::Icon;
+using toolkit::ScriptedToolkit;
+using Kind = ScriptedToolkit::Kind;
+using WidgetKind = ScriptedToolkit::WidgetKind;
+
+const char* const kCompleteJob =
+    "ppi:700.0\nfw:400.0\nfh:10.0\nmarginh:5.0\nlpic:25.0\nscale:0.1\ncomment:\nMode:center\n"
+    "Theme:bright\n";
+
+class JobForm : public ::testing::Test {
+protected:
+    ScriptedToolkit tk;
+    std::shared_ptr<toolkit::Window> root = tk.create_main_window();
+    testing::TempFolder dir;
+    FormDescription form = testing::application_form();
+    JobPars pars{"Open settings file", "", "/start", 25};
+
+    std::string job_file(const std::string& content, const std::string& name = "job.txt") {
+        testing::write_bytes(dir / name, content);
+        return dir.text(name);
+    }
+    JobResult run() { return getjob(tk, form, pars, *root); }
+    // The four fields that have no default.
+    void type_required() {
+        tk.type("Printing density (pixels/inch)", "700");
+        tk.type("Pattern width (mm)", "400");
+        tk.type("Pattern height (mm)", "10");
+        tk.type("Center lpi value (1/inch)", "25");
+    }
+    std::size_t count(Kind kind) const { return tk.of_kind(kind).size(); }
+};
+
+JobRecord typed_defaults() {
+    return {{"ppi", 700.0},     {"fw", 400.0},   {"fh", 10.0},
+            {"marginh", 5.0},   {"lpic", 25.0},  {"scale", 0.1},
+            {"comment", std::string()},  {"Mode", std::string("edge")},
+            {"Theme", std::string("bright")}};
+}
+
+TEST_F(JobForm, CancelledOpenDialogShowsTheDefaultsInTheFormsLayout) {
+    tk.paths = {""};
+    std::string shown;
+    tk.then([&] { shown = tk.describe_window(); });
+    tk.click("Cancel");
+    run();
+    EXPECT_EQ(shown,
+              "window\n"
+              "  frame bottom fill=x pad=5,5\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"Printing density (pixels/inch)\" left width=25 text=w\n"
+              "      entry \"\" left fill=x expand\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"Pattern width (mm)\" left width=25 text=w\n"
+              "      entry \"\" left fill=x expand\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"Pattern height (mm)\" left width=25 text=w\n"
+              "      entry \"\" left fill=x expand\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"Margin height (mm)\" left width=25 text=w\n"
+              "      entry \"5\" left fill=x expand\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"Center lpi value (1/inch)\" left width=25 text=w\n"
+              "      entry \"\" left fill=x expand\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"lpi scale (1/inch/division)\" left width=25 text=w\n"
+              "      entry \"0.1\" left fill=x expand\n"
+              "    frame top fill=x pad=5,5\n"
+              "      label \"Comment\" left width=25 text=w\n"
+              "      entry \"\" left fill=x expand\n"
+              "    frame bottom fill=x pad=5,5\n"
+              "      label \"Theme\" left\n"
+              "    frame bottom fill=x pad=5,5\n"
+              "      radio \"Bright\"=bright top anchor=w selected\n"
+              "      radio \"Dark\"=dark top anchor=w\n"
+              "    frame bottom fill=x pad=5,5\n"
+              "      label \"Mode\" left\n"
+              "    frame bottom fill=x pad=5,5\n"
+              "      radio \"Edge\"=edge top anchor=w selected\n"
+              "      radio \"Center\"=center top anchor=w\n"
+              "    frame bottom fill=x pad=5,5\n"
+              "      button \"Cancel\" left pad=5,5\n"
+              "      button \"Quit\" left pad=5,5\n"
+              "      button \"Submit\" right pad=5,5\n");
+    // The form is gone once it has returned.
+    EXPECT_TRUE(tk.main_window()->children.empty());
+}
+
+TEST_F(JobForm, LabelWidthComesFromTheSettings) {
+    pars.label_width = 20;
+    tk.paths = {""};
+    tk.click("Cancel");
+    std::vector<int> widths;
+    tk.actions.push_front([&] {
+        for (auto* l : tk.find_all(WidgetKind::Label))
+            if (l->width_chars) widths.push_back(l->width_chars);
+    });
+    run();
+    EXPECT_EQ(widths, std::vector<int>(7, 20));
+}
+
+TEST_F(JobForm, OpenDialogComesBeforeTheFormAndEventsAreProcessedBeforeTheGroups) {
+    tk.paths = {""};
+    tk.click("Cancel");
+    const std::size_t before = tk.widgets_made;
+    run();
+    const auto open = tk.of_kind(Kind::OpenFile);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].widgets_made, before);
+    EXPECT_EQ(open[0].parent, root->handle());
+    EXPECT_EQ(open[0].dialog.title, "Open settings file");
+    EXPECT_EQ(open[0].dialog.initialdir, "/start");
+    ASSERT_EQ(open[0].dialog.filetypes.size(), 1u);
+    EXPECT_EQ(open[0].dialog.filetypes[0].description, "text files");
+    EXPECT_EQ(open[0].dialog.filetypes[0].pattern, ".txt");
+    EXPECT_EQ(open[0].dialog.defaultextension, "");
+    // jobframe, the control row and its three buttons, seven rows of a label
+    // and an entry: the update comes after them and before any radio group.
+    const auto updates = tk.of_kind(Kind::Update);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].widgets_made, before + 1 + 4 + 7 * 3);
+    const auto waits = tk.of_kind(Kind::Wait);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].widgets_made, before + 1 + 4 + 7 * 3 + 2 * 5);
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(ScriptedToolkit&)> act;
+    bool quitted;
+};
+
+TEST_F(JobForm, QuitCancelAndClosingReturnNothing) {
+    const EndCase cases[] = {
+        {"Quit", [](ScriptedToolkit& t) { t.click("Quit"); }, true},
+        {"Cancel", [](ScriptedToolkit& t) { t.click("Cancel"); }, false},
+        {"window closed", [](ScriptedToolkit& t) { t.close_window(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {job_file(kCompleteJob)};
+        t.type("Comment", "changed");  // typed values are dropped all the same
+        c.act(t);
+        const JobResult r = getjob(t, form, pars, *window);
+        EXPECT_TRUE(r.user_pars.empty());
+        EXPECT_EQ(r.jobfile, "");
+        EXPECT_FALSE(r.job_submitted);
+        EXPECT_EQ(r.job_quitted, c.quitted);
+        EXPECT_TRUE(t.of_kind(Kind::Question).empty());
+        EXPECT_TRUE(t.of_kind(Kind::Error).empty());
+    }
+}
+
+enum class Path { Empty, Opened, Initialdir, Saved };
+
+struct SubmitCase {
+    const char* name;
+    bool open_complete_file;     // else the open dialog is cancelled
+    const char* comment;         // typed into "Comment"; nullptr: nothing typed
+    std::vector<bool> answers;   // to "Save job?"
+    const char* save_answer;     // nullptr: no save dialog expected
+    Path expected;
+};
+
+TEST_F(JobForm, ValidSubmitGivesEveryRowOfTheResultTable) {
+    const SubmitCase cases[] = {
+        {"file opened, unchanged", true, nullptr, {}, nullptr, Path::Opened},
+        {"file opened, changed, No", true, "x", {false}, nullptr, Path::Opened},
+        {"file opened, changed, Yes, saved", true, "x", {true}, "saved", Path::Saved},
+        {"no file, No", false, nullptr, {false}, nullptr, Path::Empty},
+        {"no file, Yes, save cancelled", false, nullptr, {true}, "", Path::Empty},
+        {"no file, Yes, saved", false, nullptr, {true}, "saved", Path::Saved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        const std::string opened = job_file(kCompleteJob, "opened.txt");
+        const std::string saved = dir.text("saved");  // the dialog adds ".txt"
+        std::filesystem::remove(dir / "saved.txt");
+        t.paths = {c.open_complete_file ? opened : ""};
+        if (c.save_answer) t.paths.push_back(*c.save_answer ? saved : "");
+        t.answers.assign(c.answers.begin(), c.answers.end());
+        if (!c.open_complete_file) {
+            t.type("Printing density (pixels/inch)", "700");
+            t.type("Pattern width (mm)", "400");
+            t.type("Pattern height (mm)", "10");
+            t.type("Center lpi value (1/inch)", "25");
+            t.choose("Center");
+        }
+        if (c.comment) t.type("Comment", c.comment);
+        t.click("Submit");
+
+        const JobResult r = getjob(t, form, pars, *window);
+        EXPECT_TRUE(r.job_submitted);
+        EXPECT_FALSE(r.job_quitted);
+        JobRecord expected = typed_defaults();
+        expected[6].second = std::string(c.comment ? c.comment : "");
+        expected[7].second = std::string("center");
+        EXPECT_EQ(r.user_pars, expected);
+        const std::string want = c.expected == Path::Opened ? opened
+                                 : c.expected == Path::Saved ? saved + ".txt"
+                                 : c.expected == Path::Initialdir ? pars.initialdir
+                                                                  : "";
+        EXPECT_EQ(r.jobfile, want);
+
+        const auto questions = t.of_kind(Kind::Question);
+        ASSERT_EQ(questions.size(), c.answers.size());
+        if (!questions.empty()) {
+            EXPECT_EQ(questions[0].title, "Job modified");
+            EXPECT_EQ(questions[0].text, "Save job?");
+            EXPECT_EQ(questions[0].icon, Icon::Question);
+            EXPECT_EQ(questions[0].parent, window->handle());
+        }
+        const auto saves = t.of_kind(Kind::SaveFile);
+        ASSERT_EQ(saves.size(), c.save_answer ? 1u : 0u);
+        if (!saves.empty()) {
+            EXPECT_EQ(saves[0].dialog.title, "Save job file");
+            EXPECT_EQ(saves[0].dialog.initialdir, "/start");
+            ASSERT_EQ(saves[0].dialog.filetypes.size(), 1u);
+            EXPECT_EQ(saves[0].dialog.filetypes[0].description, "text files");
+            EXPECT_EQ(saves[0].dialog.filetypes[0].pattern, ".txt");
+            EXPECT_EQ(saves[0].dialog.defaultextension, ".txt");
+            EXPECT_EQ(saves[0].parent, window->handle());
+        }
+        if (c.expected == Path::Saved) {
+            EXPECT_EQ(testing::read_bytes(saved + ".txt"),
+                      "ppi:700.0\nfw:400.0\nfh:10.0\nmarginh:5.0\nlpic:25.0\nscale:0.1\n"
+                      "comment:" + std::string(c.comment ? c.comment : "") +
+                          "\nMode:center\nTheme:bright\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt"));
+        }
+        EXPECT_TRUE(t.of_kind(Kind::Error).empty());
+    }
+}
+
+TEST_F(JobForm, UnchangedDefaultsWithoutAFileReturnTheInitialFolder) {
+    form = {{{"marginh", "Margin height (mm)", std::int64_t{5}, "float", 0, 10},
+             {"comment", "Comment", std::string(), "text"}},
+            {{"Mode", {{"Edge", "edge"}, {"Center", "center"}}, "edge"}}};
+    tk.paths = {""};
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_TRUE(r.job_submitted);
+    EXPECT_EQ(r.jobfile, "/start");
+    EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
+    const JobRecord expected{{"marginh", 5.0}, {"comment", std::string()},
+                             {"Mode", std::string("edge")}};
+    EXPECT_EQ(r.user_pars, expected);
+}
+
+TEST_F(JobForm, FileWithoutMarginLineShowsFiveAndBringsNoQuestion) {
+    tk.paths = {job_file("ppi:700\nfw:400\nfh:10\nlpic:25\nscale:0.1\ncomment:\nMode:edge\n"
+                         "Theme:bright\n")};
+    std::string margin_entry;
+    tk.then([&] { margin_entry = tk.entry_of("Margin height (mm)").shown_text(); });
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_EQ(margin_entry, "5");
+    EXPECT_TRUE(r.job_submitted);
+    EXPECT_EQ(r.jobfile, dir.text("job.txt"));
+    EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
+}
+
+TEST_F(JobForm, FileWithoutScaleLineBringsTheQuestionUnchanged) {
+    tk.paths = {job_file("ppi:700\nfw:400\nfh:10\nmarginh:5\nlpic:25\ncomment:\nMode:edge\n"
+                         "Theme:bright\n")};
+    tk.answers = {false};
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_TRUE(r.job_submitted);
+    EXPECT_EQ(count(Kind::Question), 1u);
+    EXPECT_EQ(r.jobfile, dir.text("job.txt"));
+}
+
+TEST_F(JobForm, GroupValueOfNoButtonSelectsNoneAndComesBackUnchanged) {
+    tk.paths = {job_file(std::string(kCompleteJob) + "Mode:diagonal\n")};
+    std::vector<std::string> selected;
+    tk.then([&] {
+        for (auto* r : tk.find_all(WidgetKind::Radio))
+            if (r->selected()) selected.push_back(r->text);
+    });
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_EQ(selected, std::vector<std::string>{"Bright"});
+    EXPECT_TRUE(r.job_submitted);
+    EXPECT_EQ(std::get<std::string>(*find_value(r.user_pars, "Mode")), "diagonal");
+    EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
+}
+
+TEST_F(JobForm, ChoosingAButtonSetsItsGroupOnly) {
+    tk.paths = {job_file(kCompleteJob)};
+    tk.answers = {false};
+    tk.choose("Dark");
+    std::vector<std::string> selected;
+    tk.then([&] {
+        for (auto* r : tk.find_all(WidgetKind::Radio))
+            if (r->selected()) selected.push_back(r->text);
+    });
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_EQ(selected, (std::vector<std::string>{"Center", "Dark"}));
+    EXPECT_EQ(std::get<std::string>(*find_value(r.user_pars, "Theme")), "dark");
+    EXPECT_EQ(std::get<std::string>(*find_value(r.user_pars, "Mode")), "center");
+}
+
+TEST_F(JobForm, UnreadableNumberInTheFileFailsBeforeTheForm) {
+    tk.paths = {job_file("ppi:abc\n")};
+    const std::size_t before = tk.widgets_made;
+    EXPECT_THROW(run(), std::runtime_error);
+    EXPECT_EQ(tk.widgets_made, before);
+    EXPECT_TRUE(tk.of_kind(Kind::Wait).empty());
+}
+
+TEST_F(JobForm, CommentWithAColonComesBackCut) {
+    tk.paths = {job_file(std::string(kCompleteJob) + "comment:a:b\n")};
+    tk.answers = {false};
+    std::string comment;
+    tk.then([&] { comment = tk.entry_of("Comment").shown_text(); });
+    tk.click("Submit");
+    run();
+    EXPECT_EQ(comment, "a");
+}
+
+struct CheckCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> typed;  // label, text
+    const char* title;
+    const char* text;
+    std::size_t fields_before;
+};
+
+TEST_F(JobForm, ChecksReportOnlyTheFirstFailingFieldInABoxWithoutParent) {
+    const CheckCase cases[] = {
+        {"empty entry", {{"Printing density (pixels/inch)", ""}}, "Job error",
+         "Enter numeric values in numeric fields", 0},
+        {"no number", {{"Pattern width (mm)", "abc"}}, "Job error",
+         "Enter numeric values in numeric fields", 1},
+        {"below minimum", {{"Pattern width (mm)", "9.99"}}, "Input error",
+         "Value of Pattern width (mm) is out of range", 1},
+        {"nan", {{"Pattern height (mm)", "nan"}}, "Input error",
+         "Value of Pattern height (mm) is out of range", 2},
+        {"scale below minimum", {{"lpi scale (1/inch/division)", "0.00009"}}, "Input error",
+         "Value of lpi scale (1/inch/division) is out of range", 5},
+        {"two failing fields",
+         {{"Pattern height (mm)", "5"}, {"Pattern width (mm)", "x"}}, "Job error",
+         "Enter numeric values in numeric fields", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {job_file(kCompleteJob)};
+        for (const auto& [label, text] : c.typed) t.type(label, text);
+        t.click("Submit");
+        const JobResult r = getjob(t, form, pars, *window);
+        EXPECT_FALSE(r.job_submitted);
+        EXPECT_FALSE(r.job_quitted);
+        EXPECT_EQ(r.jobfile, "");
+        EXPECT_EQ(r.user_pars.size(), c.fields_before);
+        const auto errors = t.of_kind(Kind::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, c.title);
+        EXPECT_EQ(errors[0].text, c.text);
+        EXPECT_EQ(errors[0].parent, nullptr);
+        EXPECT_TRUE(t.of_kind(Kind::Question).empty());
+    }
+}
+
+TEST_F(JobForm, BoundaryAndSpecialNumbersPass) {
+    tk.paths = {job_file(kCompleteJob)};
+    tk.answers = {false};
+    tk.type("Printing density (pixels/inch)", " 700 ");
+    tk.type("Pattern width (mm)", "1e3");
+    tk.type("Pattern height (mm)", "inf");
+    tk.type("Margin height (mm)", "0");
+    tk.type("lpi scale (1/inch/division)", "1");
+    tk.click("Submit");
+    const JobResult r = run();
+    ASSERT_TRUE(r.job_submitted);
+    EXPECT_EQ(number_value(r.user_pars, "ppi"), 700.0);
+    EXPECT_EQ(number_value(r.user_pars, "fw"), 1000.0);
+    EXPECT_TRUE(std::isinf(number_value(r.user_pars, "fh")));
+    EXPECT_EQ(number_value(r.user_pars, "marginh"), 0.0);
+    EXPECT_EQ(number_value(r.user_pars, "scale"), 1.0);
+}
+
+TEST_F(JobForm, UnwritableSavePathFails) {
+    tk.paths = {"", dir.text("missing/folder/job")};
+    tk.answers = {true};
+    type_required();
+    tk.click("Submit");
+    EXPECT_THROW(run(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace lenvra
