@@ -54,8 +54,8 @@ std::string label_text(double l, int lsd) { return number_text(round_to_decimals
 namespace {
 
 const std::string kValueReachesZero =
-    "The lpi scale is too large for this center lpi value: the labels above the center "
-    "would reach 0 lpi. Use a smaller lpi scale or a larger center lpi value.";
+    "The lpi scale is too large for this center lpi value: the lpi values marked above the "
+    "center would reach 0. Use a smaller lpi scale or a larger center lpi value.";
 const std::string kLinesNeverEnd =
     "The lpi scale is too large for this pattern height: toward the bottom edge the pitch "
     "would grow without limit, so the labelled lines below the center would never end. Use "
@@ -115,19 +115,21 @@ AnnotationPasses plan_passes(const PatternJob& job) {
     // A downward run of ticks ends only if it has to reach beyond it.
     const double y_limit = -static_cast<double>(H * job.npw) / static_cast<double>(2 * job.eta);
 
+    // Below the centre, with eta >= npw, the offsets never reach -H / 2: a
+    // bound met there means a pass without end, not merely a long one.
+    bool downward = false;
+    auto over_limit = [&](std::size_t limit, const char* what) {
+        p.refusal = downward && job.eta >= job.npw ? kLinesNeverEnd : too_many(limit, what);
+        return false;
+    };
     auto add_row = [&](double l, double y) {
-        if (p.rows.size() >= max_labelled_rows) {
-            p.refusal = too_many(max_labelled_rows, "labelled lines");
-            return false;
-        }
+        if (p.rows.size() >= max_labelled_rows)
+            return over_limit(max_labelled_rows, "labelled lines");
         p.rows.push_back({l, y, g.row_of(y)});
         return true;
     };
     auto add_tick = [&](double yt, bool bold) {
-        if (p.ticks.size() >= max_ticks) {
-            p.refusal = too_many(max_ticks, "ticks");
-            return false;
-        }
+        if (p.ticks.size() >= max_ticks) return over_limit(max_ticks, "ticks");
         p.ticks.push_back({g.row_of(yt), bold});
         return true;
     };
@@ -165,12 +167,9 @@ AnnotationPasses plan_passes(const PatternJob& job) {
     // of ticks needs y - dy above y_limit.
     l = lpic;
     y = 0;
+    downward = true;
     while (y > -half) {
-        if (!add_row(l, y)) {
-            // With eta >= npw the offsets never reach -H / 2.
-            if (job.eta >= job.npw) p.refusal = kLinesNeverEnd;
-            return p;
-        }
+        if (!add_row(l, y)) return p;
         if (!(y - p.dy > y_limit)) {
             p.refusal = kTicksNeverEnd;
             return p;
