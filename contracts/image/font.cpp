@@ -1,1 +1,272 @@
-// implemented in the next commit
+// TrueType text with FreeType.
+//
+// Layout: one line, glyphs placed by their hinted advances plus the font's
+// kerning (when it has any). The anchor is the left edge at x = 0 and the
+// ascender line at y = 0, so a glyph's bitmap sits at
+// (pen + bitmap_left, ascender - bitmap_top) with the ascender rounded to
+// whole pixels.
+//
+// Each glyph's coverage is kept trimmed to its inked pixels, so text_box is
+// exactly the union of the pixels draw() touches: a text drawn at (0, 0)
+// fits in (0, 0, right, bottom). Text with no ink (empty, blanks only) has
+// the box (0, 0, 0, 0). Control characters take no room and draw nothing.
+#include "image/font.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
+#include "image/font_lookup.h"
+#include "image/utf8_decode.h"
+
+namespace lenvra {
+
+namespace {
+
+// A rendered glyph: its advance and the inked part of its coverage.
+struct Glyph {
+    FT_Pos advance = 0;  // 26.6 pixels
+    int left = 0, top = 0;  // of the inked part, from the pen position and the baseline
+    int width = 0, rows = 0;
+    std::vector<std::uint8_t> coverage;  // rows x width, 0..255
+    bool inked() const { return width > 0 && rows > 0; }
+};
+
+// A glyph at its place: the top-left pixel of its inked part, from the anchor.
+struct Placed {
+    const Glyph* glyph;
+    std::int64_t x, y;
+};
+
+std::string ft_error(FT_Error e) { return "FreeType error " + std::to_string(e); }
+
+// Coverage of a rendered bitmap as 0..255 bytes, top row first.
+std::vector<std::uint8_t> coverage_of(FT_Library library, const FT_Bitmap& bitmap) {
+    const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
+    if (out.empty()) return out;
+    FT_Bitmap converted;
+    FT_Bitmap_Init(&converted);
+    const FT_Bitmap* src = &bitmap;
+    int grey_levels = 256;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        if (FT_Bitmap_Convert(library, &bitmap, &converted, 1) != 0) {
+            FT_Bitmap_Done(library, &converted);
+            return std::vector<std::uint8_t>(out.size(), 0);
+        }
+        src = &converted;
+        grey_levels = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? 2 : converted.num_grays;
+    } else {
+        grey_levels = bitmap.num_grays;
+    }
+    const int pitch = src->pitch < 0 ? -src->pitch : src->pitch;
+    for (int r = 0; r < h; ++r) {
+        // A negative pitch means the rows are stored bottom first.
+        const unsigned char* row = src->buffer + static_cast<std::ptrdiff_t>(src->pitch < 0 ? h - 1 - r : r) * pitch;
+        for (int c = 0; c < w; ++c) {
+            const unsigned v = row[c];
+            out[static_cast<std::size_t>(r) * w + c] =
+                grey_levels == 256 ? static_cast<std::uint8_t>(v)
+                                   : static_cast<std::uint8_t>(std::min(255u, v * 255u / (grey_levels - 1)));
+        }
+    }
+    FT_Bitmap_Done(library, &converted);
+    return out;
+}
+
+// Cuts the rows and columns without ink off a glyph's coverage.
+void trim(Glyph& g) {
+    int x0 = g.width, x1 = -1, y0 = g.rows, y1 = -1;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.width; ++c)
+            if (g.coverage[static_cast<std::size_t>(r) * g.width + c] != 0) {
+                x0 = std::min(x0, c);
+                x1 = std::max(x1, c);
+                y0 = std::min(y0, r);
+                y1 = std::max(y1, r);
+            }
+    if (x1 < 0) {
+        g.width = g.rows = 0;
+        g.coverage.clear();
+        return;
+    }
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<std::uint8_t> inked(static_cast<std::size_t>(w) * h);
+    for (int r = 0; r < h; ++r)
+        std::copy_n(g.coverage.begin() + static_cast<std::ptrdiff_t>(r + y0) * g.width + x0, w,
+                    inked.begin() + static_cast<std::ptrdiff_t>(r) * w);
+    g.left += x0;
+    g.top -= y0;
+    g.width = w;
+    g.rows = h;
+    g.coverage = std::move(inked);
+}
+
+}  // namespace
+
+struct Font::Impl {
+    std::filesystem::path file;
+    int pixel_size = 0;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int ascender = 0;  // whole pixels above the baseline
+    bool kerning = false;
+    FT_Int32 load_flags = FT_LOAD_DEFAULT;
+
+    // Glyphs are rendered once; the map's nodes stay put, so pointers into
+    // it stay valid while it grows.
+    std::mutex mutex;
+    std::unordered_map<FT_UInt, Glyph> glyphs;
+
+    ~Impl() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+
+    const Glyph& glyph(FT_UInt index) {
+        auto it = glyphs.find(index);
+        if (it != glyphs.end()) return it->second;
+        Glyph g;
+        if (FT_Load_Glyph(face, index, load_flags) == 0) {
+            FT_GlyphSlot slot = face->glyph;
+            g.advance = slot->advance.x;
+            if (slot->format == FT_GLYPH_FORMAT_BITMAP ||
+                FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+                g.left = slot->bitmap_left;
+                g.top = slot->bitmap_top;
+                g.width = static_cast<int>(slot->bitmap.width);
+                g.rows = static_cast<int>(slot->bitmap.rows);
+                g.coverage = coverage_of(library, slot->bitmap);
+                trim(g);
+            }
+        }
+        return glyphs.emplace(index, std::move(g)).first->second;
+    }
+
+    // The inked glyphs of a text, placed from the anchor. Call with the mutex held.
+    std::vector<Placed> layout(std::string_view utf8) {
+        std::vector<Placed> placed;
+        FT_Pos pen = 0;  // 26.6
+        FT_UInt previous = 0;
+        for (const char32_t cp : decode_utf8(utf8)) {
+            if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+            const FT_UInt index = FT_Get_Char_Index(face, cp);
+            if (kerning && previous != 0 && index != 0) {
+                FT_Vector delta{0, 0};
+                if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0)
+                    pen += delta.x;
+            }
+            const Glyph& g = glyph(index);
+            if (g.inked()) {
+                const std::int64_t origin = (static_cast<std::int64_t>(pen) + 32) >> 6;
+                placed.push_back({&g, origin + g.left, static_cast<std::int64_t>(ascender) - g.top});
+            }
+            pen += g.advance;
+            previous = index;
+        }
+        return placed;
+    }
+};
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::Font(Font&&) noexcept = default;
+Font& Font::operator=(Font&&) noexcept = default;
+Font::~Font() = default;
+
+Font Font::load(std::string_view name, int pixel_size) {
+    std::string quoted(name);
+    quoted.insert(quoted.begin(), '"');
+    quoted.push_back('"');
+    if (pixel_size < 1) {
+        throw std::invalid_argument("font " + quoted + ": the size must be at least 1 pixel, not " +
+                                    std::to_string(pixel_size));
+    }
+    const std::optional<std::filesystem::path> file = find_font_file(name);
+    if (!file) throw std::runtime_error("cannot find font " + quoted);
+
+    auto impl = std::make_unique<Impl>();
+    impl->file = *file;
+    impl->pixel_size = pixel_size;
+    const auto fail = [&](const std::string& what, FT_Error e) {
+        throw std::runtime_error("cannot load font " + quoted + " from \"" + file->string() +
+                                 "\": " + what + " (" + ft_error(e) + ")");
+    };
+    if (FT_Error e = FT_Init_FreeType(&impl->library)) fail("cannot start FreeType", e);
+    if (FT_Error e = FT_New_Face(impl->library, file->string().c_str(), 0, &impl->face))
+        fail("not a font file FreeType can read", e);
+    if (FT_Error e = FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(pixel_size)))
+        fail("cannot set the size to " + std::to_string(pixel_size) + " pixels", e);
+    FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE);
+    impl->ascender = static_cast<int>((impl->face->size->metrics.ascender + 32) >> 6);
+    impl->kerning = FT_HAS_KERNING(impl->face);
+    // Outlines rather than embedded bitmap strikes: the same anti-aliased
+    // look at every size.
+    if (FT_IS_SCALABLE(impl->face)) impl->load_flags |= FT_LOAD_NO_BITMAP;
+    return Font(std::move(impl));
+}
+
+namespace {
+[[noreturn]] void moved_from() { throw std::logic_error("use of a Font that was moved from"); }
+}  // namespace
+
+const std::filesystem::path& Font::file() const {
+    if (!impl_) moved_from();
+    return impl_->file;
+}
+
+int Font::pixel_size() const {
+    if (!impl_) moved_from();
+    return impl_->pixel_size;
+}
+
+Box Font::text_box(std::string_view utf8) const {
+    if (!impl_) moved_from();
+    std::lock_guard lock(impl_->mutex);
+    const std::vector<Placed> placed = impl_->layout(utf8);
+    if (placed.empty()) return Box{};
+    Box box{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+            std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    for (const Placed& p : placed) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x + p.glyph->width);
+        box.bottom = std::max(box.bottom, p.y + p.glyph->rows);
+    }
+    return box;
+}
+
+void Font::draw(Image& image, std::int64_t x, std::int64_t y, std::string_view utf8,
+                Color fill) const {
+    if (!impl_) moved_from();
+    std::lock_guard lock(impl_->mutex);
+    const int ch = image.channels();
+    for (const Placed& p : impl_->layout(utf8)) {
+        const Glyph& g = *p.glyph;
+        const std::int64_t gx = x + p.x, gy = y + p.y;
+        const std::int64_t c0 = std::max<std::int64_t>(0, -gx);
+        const std::int64_t c1 = std::min<std::int64_t>(g.width, image.width() - gx);
+        const std::int64_t r0 = std::max<std::int64_t>(0, -gy);
+        const std::int64_t r1 = std::min<std::int64_t>(g.rows, image.height() - gy);
+        for (std::int64_t r = r0; r < r1; ++r) {
+            const std::uint8_t* cov = g.coverage.data() + r * g.width;
+            std::uint8_t* row = image.row(static_cast<int>(gy + r));
+            for (std::int64_t c = c0; c < c1; ++c) {
+                const unsigned a = cov[c];
+                if (a == 0) continue;
+                std::uint8_t* px = row + (gx + c) * ch;
+                for (int k = 0; k < ch; ++k)
+                    px[k] = static_cast<std::uint8_t>((fill.v[k] * a + px[k] * (255u - a) + 127u) / 255u);
+            }
+        }
+    }
+}
+
+}  // namespace lenvra
