@@ -1,0 +1,51 @@
+// Test helpers for the image tests: a temporary folder, and writers for
+// PNG, JPEG and TIFF variants that the program itself never writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lenvra::test {
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// A PNG as libpng takes it: packed rows in the file's own sample layout
+// (16-bit samples big-endian), with an optional palette (RGB triples) and
+// transparency (per palette entry).
+struct PngFile {
+    int width = 0, height = 0;
+    int colour_type = 0;  // PNG_COLOR_TYPE_*
+    int bit_depth = 8;
+    bool interlaced = false;
+    std::vector<std::uint8_t> rows;  // height rows of packed samples
+    std::vector<std::uint8_t> palette;
+    std::vector<std::uint8_t> transparency;
+};
+void write_png(const std::filesystem::path& path, const PngFile& png);
+
+// A JPEG of `components` interleaved 8-bit samples per pixel in colour space
+// `colour_space` (a J_COLOR_SPACE value: grey, RGB or CMYK), best quality.
+void write_jpeg(const std::filesystem::path& path, int width, int height, int components,
+                int colour_space, const std::vector<std::uint8_t>& samples);
+
+// The bytes of a file.
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace lenvra::test
