@@ -1,0 +1,239 @@
+// The pitch-gradient warp: point sets, the transform, the sampling formula
+// against a plain reference loop, the crop to whole cells and the white
+// triangles left where the canvas does not reach.
+#include "pattern/warp.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+
+#include "image/ops.h"
+
+namespace lenvra {
+namespace {
+
+TEST(WarpPoints, EdgeWorkedExample) {
+    const WarpPoints p = warp_points(11032, 276, 36, "edge");
+    EXPECT_EQ(p.refpoints, (Quad{Point{0.5, -0.5}, Point{11068.5, -0.5}, Point{0.5, 275.5}, Point{10996.5, 275.5}}));
+    EXPECT_EQ(p.mpoints, (Quad{Point{0.5, -0.5}, Point{11032.5, -0.5}, Point{0.5, 275.5}, Point{11032.5, 275.5}}));
+}
+
+TEST(WarpPoints, CenterWorkedExampleWithExactHalves) {
+    const WarpPoints p = warp_points(11032, 276, 36, "center");
+    EXPECT_EQ(p.refpoints, (Quad{Point{-17.5, -0.5}, Point{11050.5, -0.5}, Point{18.5, 275.5}, Point{11014.5, 275.5}}));
+    EXPECT_EQ(p.mpoints, (Quad{Point{0.5, -0.5}, Point{11032.5, -0.5}, Point{0.5, 275.5}, Point{11032.5, 275.5}}));
+    // An odd shift halves to .5 exactly.
+    const WarpPoints odd = warp_points(100, 10, 7, "center");
+    EXPECT_EQ(odd.refpoints[0], (Point{-3.0, -0.5}));
+    EXPECT_EQ(odd.refpoints[3], (Point{97.0, 9.5}));
+}
+
+TEST(WarpPoints, UnknownModeIsAnError) {
+    EXPECT_THROW(warp_points(100, 10, 4, "middle"), std::invalid_argument);
+}
+
+TEST(Homography, MapsEachReferencePointOntoItsCorner) {
+    for (const char* mode : {"edge", "center"}) {
+        const WarpPoints p = warp_points(11032, 276, 36, mode);
+        const Homography T = estimate_homography(p.refpoints, p.mpoints);
+        for (int i = 0; i < 4; ++i) {
+            const Point q = T.map(p.refpoints[i].x, p.refpoints[i].y);
+            EXPECT_NEAR(q.x, p.mpoints[i].x, 1e-7) << mode << " point " << i;
+            EXPECT_NEAR(q.y, p.mpoints[i].y, 1e-7) << mode << " point " << i;
+        }
+        // Horizontal lines stay horizontal: the top edge maps to y = -0.5.
+        EXPECT_NEAR(T.map(5000, -0.5).y, -0.5, 1e-9);
+    }
+}
+
+TEST(Homography, ThreePointsOnALineAdmitNoTransform) {
+    const Quad from{Point{0, 0}, Point{10, 0}, Point{20, 0}, Point{5, 5}};
+    const Quad to{Point{0, 0}, Point{10, 0}, Point{0, 10}, Point{10, 10}};
+    EXPECT_THROW(estimate_homography(from, to), std::invalid_argument);
+}
+
+struct CropCase {
+    const char* mode;
+    std::int64_t npw, nph, framewp;
+    int cell_size;
+    Box box;
+};
+
+TEST(WarpCropBox, WholeCellsInBothModes) {
+    const CropCase cases[] = {
+        {"edge", 11032, 276, 11024, 28, {0, 0, 11032, 276}},       // 8 - 8 = 0
+        {"center", 11032, 276, 11024, 28, {0, 0, 11032, 276}},     // 4 - 4 = 0
+        {"center", 4248, 2835, 4252, 18, {-18, 0, 4266, 2835}},    // -2 - 16 = -18
+        {"edge", 4720, 100, 4724, 10, {0, 0, 4730, 100}},          // -4 - 6 = -10
+        {"center", 999, 50, 1000, 10, {0, 0, 999, 50}},            // -1 / 2 truncates to 0
+        {"edge", 999, 50, 1000, 10, {0, 0, 1009, 50}},             // -1 lowered to -10
+    };
+    for (const CropCase& c : cases)
+        EXPECT_EQ(warp_crop_box(c.npw, c.nph, c.framewp, c.cell_size, c.mode), c.box)
+            << c.mode << " " << c.npw << " " << c.framewp;
+}
+
+// The sampling of step 5, written plainly.
+std::uint8_t reference_pixel(const Image& src, const Homography& T, int c, int r) {
+    const Point p = T.map(c, r);
+    const double x0 = std::floor(p.x), x1 = std::ceil(p.x), y0 = std::floor(p.y), y1 = std::ceil(p.y);
+    const double fx = p.x - x0, fy = p.y - y0;
+    auto v = [&](double i, double j) {
+        if (i >= 0 && i < src.width() && j >= 0 && j < src.height())
+            return src.at(static_cast<int>(i), static_cast<int>(j)) / 255.0;
+        return 1.0;
+    };
+    const double top = (1 - fx) * v(x0, y0) + fx * v(x1, y0);
+    const double bottom = (1 - fx) * v(x0, y1) + fx * v(x1, y1);
+    const double value = (1 - fy) * top + fy * bottom;
+    return static_cast<std::uint8_t>(std::trunc(255 * value));
+}
+
+// Every byte says where it came from.
+Image position_encoded(int w, int h) {
+    Image im(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) im.at(x, y) = static_cast<std::uint8_t>((x * 7 + y * 31) % 256);
+    return im;
+}
+
+struct SmallWarp {
+    int npw, nph, shift, framewp, cell_size;
+    const char* mode;
+};
+
+TEST(WarpImage, EqualsTheReferenceLoopOnSmallCanvases) {
+    const SmallWarp cases[] = {
+        {120, 31, 9, 118, 6, "edge"},   {120, 31, 9, 118, 6, "center"},
+        {97, 40, 12, 101, 7, "edge"},   {97, 40, 12, 101, 7, "center"},
+        {56, 11, 5, 55, 4, "center"},   {200, 64, 24, 196, 8, "edge"},
+    };
+    for (const SmallWarp& c : cases) {
+        const Image src = position_encoded(c.npw, c.nph);
+        const WarpPoints p = warp_points(c.npw, c.nph, c.shift, c.mode);
+        const Homography T = estimate_homography(p.refpoints, p.mpoints);
+        const Box crop = warp_crop_box(c.npw, c.nph, c.framewp, c.cell_size, c.mode);
+        const Image out = warp_image(src, T, crop);
+        ASSERT_EQ(out.width(), crop.width());
+        ASSERT_EQ(out.height(), c.nph);
+        int mismatches = 0;
+        for (int r = 0; r < c.nph; ++r)
+            for (std::int64_t x = crop.left; x < crop.right; ++x) {
+                const std::uint8_t expected =
+                    x >= 0 && x < c.npw ? reference_pixel(src, T, static_cast<int>(x), r) : 0;
+                if (out.at(static_cast<int>(x - crop.left), r) != expected) ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0) << c.mode << " " << c.npw << " x " << c.nph;
+    }
+}
+
+TEST(WarpImage, NegativeMarginAddsBlackColumns) {
+    // "center", npw - framewp = -4 with cells of 5: margin -2 lowered to -5.
+    const Image src(40, 12, Mode::L, kWhite);
+    const WarpPoints p = warp_points(40, 12, 6, "center");
+    const Box crop = warp_crop_box(40, 12, 44, 5, "center");
+    ASSERT_EQ(crop, (Box{-5, 0, 45, 12}));
+    const Image out = warp_image(src, estimate_homography(p.refpoints, p.mpoints), crop);
+    ASSERT_EQ(out.width(), 50);
+    for (int r = 0; r < 12; ++r) {
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(out.at(x, r), 0);
+            EXPECT_EQ(out.at(49 - x, r), 0);
+        }
+        EXPECT_EQ(out.at(5, r), 255);  // a white canvas stays white where the picture is
+    }
+}
+
+TEST(WarpImage, PureWhiteAndPureBlackStayExact) {
+    const int w = 300, h = 60;
+    const WarpPoints p = warp_points(w, h, 20, "edge");
+    const Homography T = estimate_homography(p.refpoints, p.mpoints);
+    const Image white = warp_image(Image(w, h, Mode::L, kWhite), T, Box{0, 0, w, h});
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) ASSERT_EQ(white.at(c, r), 255) << c << "," << r;
+
+    const Image black = warp_image(Image(w, h, Mode::L, kBlack), T, Box{0, 0, w, h});
+    int inside = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const Point q = T.map(c, r);
+            if (std::floor(q.x) >= 0 && std::ceil(q.x) < w && std::floor(q.y) >= 0 && std::ceil(q.y) < h) {
+                ASSERT_EQ(black.at(c, r), 0) << c << "," << r;
+                ++inside;
+            }
+        }
+    EXPECT_GT(inside, w * h / 2);
+}
+
+// Columns reached by white at the left and right ends of a row of a warped
+// black canvas: where the canvas does not reach, the constant 1.0 shows (the
+// column at the triangle's slanted side is grey, partly covered).
+std::pair<int, int> white_ends(const Image& im, int r) {
+    int left = 0, right = 0;
+    while (left < im.width() && im.at(left, r) != 0) ++left;
+    while (right < im.width() && im.at(im.width() - 1 - right, r) != 0) ++right;
+    return {left, right};
+}
+
+TEST(WarpImage, WhiteTrianglesOnTheWorkedExampleCanvas) {
+    const Image canvas(11032, 276, Mode::L, kBlack);
+    for (const char* mode : {"edge", "center"}) {
+        const WarpPoints p = warp_points(11032, 276, 36, mode);
+        const Image out = warp_image(canvas, estimate_homography(p.refpoints, p.mpoints), Box{0, 0, 11032, 276});
+        const auto [left, right] = white_ends(out, 275);
+        if (std::string(mode) == "edge") {
+            EXPECT_EQ(left, 0);  // the left edge stays vertical
+            EXPECT_EQ(right, 36);
+        } else {
+            EXPECT_EQ(left, 18);
+            EXPECT_EQ(right, 18);
+        }
+        EXPECT_EQ(out.at(11031, 275), 255);
+        // The top is filled from inside the canvas; the triangle's apex lies at
+        // half height, so the white narrows row by row toward the middle.
+        EXPECT_EQ(white_ends(out, 0), (std::pair<int, int>{0, 0}));
+        EXPECT_LT(white_ends(out, 200).second, right);
+        EXPECT_GT(white_ends(out, 200).second, 0);
+        EXPECT_EQ(white_ends(out, 130).second, 0);
+    }
+}
+
+TEST(WarpImage, TriangleBaseFollowsTheShift) {
+    const Image canvas(280, 40, Mode::L, kBlack);
+    for (int shift : {10, 20, 30}) {
+        for (const char* mode : {"edge", "center"}) {
+            const WarpPoints p = warp_points(280, 40, shift, mode);
+            const Image out = warp_image(canvas, estimate_homography(p.refpoints, p.mpoints), Box{0, 0, 280, 40});
+            const auto [left, right] = white_ends(out, 39);
+            if (std::string(mode) == "edge") {
+                EXPECT_EQ(right, shift) << shift;
+            } else {
+                EXPECT_EQ(left, shift / 2) << shift;
+                EXPECT_EQ(right, shift / 2) << shift;
+            }
+        }
+    }
+}
+
+TEST(WarpImage, SameBytesForOneAndTwoThreads) {
+    const Image src = position_encoded(509, 203);
+    const WarpPoints p = warp_points(509, 203, 31, "center");
+    const Homography T = estimate_homography(p.refpoints, p.mpoints);
+    const Box crop = warp_crop_box(509, 203, 507, 9, "center");
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const Image one = warp_image(src, T, crop);
+    omp_set_num_threads(2);
+    const Image two = warp_image(src, T, crop);
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(one == two);
+}
+
+TEST(WarpImage, OnlyGreyCanvases) {
+    const Image rgb(10, 10, Mode::RGB);
+    EXPECT_THROW(warp_image(rgb, Homography{}, Box{0, 0, 10, 10}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace lenvra
