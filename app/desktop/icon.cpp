@@ -1,0 +1,43 @@
+#include "desktop/icon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lenvra::desktop {
+
+// A disc of vertical lines, one dark line per 10-pixel lens, under a light
+// sheen like the curved face of the lens sheet, with a dark rim. The edge is
+// smoothed by how much of each pixel the disc covers.
+Image get_icon_32() {
+    constexpr int size = 100;
+    constexpr double centre = 49.5, radius = 47.0, rim = 4.0;
+    Image icon(size, size, Mode::RGBA, Color::rgb(0, 0, 0, 0));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - centre, y - centre);
+            const double cover = std::clamp(radius + 0.5 - d, 0.0, 1.0);
+            if (cover <= 0) continue;
+            double r, g, b;
+            if (d > radius - rim) {
+                r = 28, g = 44, b = 72;  // rim
+            } else {
+                const bool line = (x + 3) % 10 < 3;
+                // The sheen: brighter toward each lens's middle.
+                const double phase = ((x + 3) % 10 - 5.0) / 5.0;
+                const double sheen = 1.0 - 0.25 * phase * phase;
+                if (line) {
+                    r = 20, g = 24, b = 32;
+                } else {
+                    r = 170 * sheen + 60, g = 200 * sheen + 45, b = 235 * sheen + 20;
+                }
+            }
+            icon.at(x, y, 0) = static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
+            icon.at(x, y, 1) = static_cast<std::uint8_t>(std::clamp(g, 0.0, 255.0));
+            icon.at(x, y, 2) = static_cast<std::uint8_t>(std::clamp(b, 0.0, 255.0));
+            icon.at(x, y, 3) = static_cast<std::uint8_t>(std::lround(255 * cover));
+        }
+    }
+    return icon;
+}
+
+}  // namespace lenvra::desktop

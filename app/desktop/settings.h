@@ -1,0 +1,24 @@
+// This application's job form: the pattern's fields and radio groups and the
+// form settings.
+#pragma once
+
+#include <string>
+
+#include "getjob/getjob.h"
+#include "paths/paths.h"
+
+namespace lenvra::desktop {
+
+struct FormSettings {
+    JobPars job_pars;
+    FormDescription form;  // the fields and the radio groups
+};
+
+// "title" "Open settings file", "icon" empty, "initialdir" the remembered
+// job folder, "label_width" 25, or 20 on macOS.
+FormSettings settings(const PathsRecord& paths, const std::string& OS);
+
+// The remembered job folder: the record's "job" entry, "" when it has none.
+std::string job_folder(const PathsRecord& paths);
+
+}  // namespace lenvra::desktop
