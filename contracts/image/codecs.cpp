@@ -68,8 +68,10 @@ void save_image(const Image& image, const std::filesystem::path& path, double xr
         write_tiff(image, path, xres, yres);
         return;
     }
-    codec::fail_write(path, "only TIFF files (\".tif\", \".tiff\") can be written, not \"" +
-                                path.extension().string() + "\"");
+    const std::string given = path.extension().empty()
+                                  ? std::string("a name without an extension")
+                                  : codec::quoted(path.extension());
+    codec::fail_write(path, "only TIFF files (\".tif\", \".tiff\") can be written, not " + given);
 }
 
 }  // namespace lenvra

@@ -57,9 +57,17 @@ void write_png(const std::filesystem::path& path, const PngFile& png) {
             colours[i] = {png.palette[3 * i], png.palette[3 * i + 1], png.palette[3 * i + 2]};
         png_set_PLTE(p, info, colours.data(), static_cast<int>(colours.size()));
     }
-    if (!png.transparency.empty())
+    if (!png.transparency.empty() && png.colour_type == PNG_COLOR_TYPE_PALETTE) {
         png_set_tRNS(p, info, png.transparency.data(), static_cast<int>(png.transparency.size()),
                      nullptr);
+    } else if (!png.transparency.empty()) {
+        png_color_16 key{};
+        key.gray = png.transparency[0];
+        key.red = png.transparency[0];
+        key.green = png.transparency.size() > 1 ? png.transparency[1] : 0;
+        key.blue = png.transparency.size() > 2 ? png.transparency[2] : 0;
+        png_set_tRNS(p, info, nullptr, 0, &key);
+    }
     png_write_info(p, info);
     const std::size_t row_bytes = png_get_rowbytes(p, info);
     std::vector<png_bytep> rows(static_cast<std::size_t>(png.height));

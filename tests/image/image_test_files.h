@@ -27,7 +27,8 @@ private:
 
 // A PNG as libpng takes it: packed rows in the file's own sample layout
 // (16-bit samples big-endian), with an optional palette (RGB triples) and
-// transparency (per palette entry).
+// transparency: an alpha per palette entry, or the transparent grey value or
+// red, green, blue values of a grey or RGB image.
 struct PngFile {
     int width = 0, height = 0;
     int colour_type = 0;  // PNG_COLOR_TYPE_*

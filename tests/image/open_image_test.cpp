@@ -90,6 +90,13 @@ TEST(OpenPng, EachVariantOpensInItsMode) {
         {"palette + transparency",
          png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 128}),
          expected_image(Mode::RGBA, {{{7, 8, 9, 255}, {1, 2, 3, 0}, {4, 5, 6, 128}}})},
+        // A transparent colour key of grey or RGB does not make an alpha channel.
+        {"grey 1 + key", png(2, 1, PNG_COLOR_TYPE_GRAY, 1, {0b01000000}, {}, {1}),
+         expected_image(Mode::L, {{{0}, {255}}})},
+        {"grey 8 + key", png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 9}, {}, {7}),
+         expected_image(Mode::L, {{{7}, {9}}})},
+        {"RGB + key", png(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {1, 2, 3}),
+         expected_image(Mode::RGB, {{{1, 2, 3}}})},
         {"RGB", png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}),
          expected_image(Mode::RGB, {{{1, 2, 3}, {250, 251, 252}}})},
         {"RGB 16", png(1, 1, PNG_COLOR_TYPE_RGB, 16, {1, 99, 2, 99, 3, 99}),
