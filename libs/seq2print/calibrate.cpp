@@ -1,8 +1,10 @@
 // Print-density calibration. A half is resampled as if it were followed by as
 // many white columns (doubled width p1, resized bicubically to p2 and cropped
-// to the kept width); the white area is read as white on the fly instead of
-// being built, only the kept columns are computed, and the mirrored left half
-// is read backwards and written backwards straight into the joined result.
+// to the kept width). Instead of building the padded image, each row is
+// copied into a row buffer already followed by the few white columns the
+// filter reaches; only the kept columns are computed, and the left half is
+// read into the buffer mirrored and written mirrored straight into the
+// joined result.
 #include "seq2print/calibrate.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "image/ops.h"
 #include "numbers/rounding.h"
@@ -29,6 +32,7 @@ struct HalfPlan {
     std::int64_t p2 = 0;
     int kept = 0;      // n_pix_hor_crop: width of the result
     int computed = 0;  // columns the resize produces within the kept width
+    int reach = 0;     // source columns the computed ones read, white beyond w
     double rfactor = 1.0;
     ResampleWeights weights;  // empty when p2 == p1 (a resize to the same size changes nothing)
 };
@@ -51,47 +55,93 @@ HalfPlan plan_half(int w, double interden, double printden) {
                                   std::to_string(kept) + " pixels per half)");
     plan.kept = static_cast<int>(kept);
     plan.computed = static_cast<int>(std::min<std::int64_t>(kept, plan.p2));
-    if (plan.computed > 0 && plan.p2 != plan.p1)
+    if (plan.computed > 0 && plan.p2 != plan.p1) {
         plan.weights = bicubic_weights(static_cast<int>(plan.p1), static_cast<int>(plan.p2));
+        for (int x = 0; x < plan.computed; ++x)
+            plan.reach = std::max(plan.reach, plan.weights.start[x] + plan.weights.count[x]);
+    }
     return plan;
 }
 
-// One row of a half. Source pixel j (j < w) is at src + j * src_step (a
-// negative step reads a mirrored half); j >= w is white. Output column x goes
-// to dst + x * dst_step. The sums run in the same order as resize()'s, so the
-// bytes are the same.
-void resample_row(const HalfPlan& plan, const std::uint8_t* src, std::ptrdiff_t src_step, int ch,
-                  std::uint8_t* dst, std::ptrdiff_t dst_step) {
+// One row of a half, read from `line`: the half's pixels in reading order
+// followed by white up to plan.reach. Output column x goes to dst + x * step
+// (a negative step writes a mirrored half). The sums run in the same order as
+// resize()'s, so the bytes are the same.
+template <int CH>
+void resample_line(const HalfPlan& plan, const std::uint8_t* line, std::uint8_t* dst, std::ptrdiff_t step) {
     if (plan.p2 == plan.p1) {
         for (int x = 0; x < plan.computed; ++x)
-            for (int c = 0; c < ch; ++c) dst[x * dst_step + c] = src[x * src_step + c];
+            for (int c = 0; c < CH; ++c) dst[x * step + c] = line[x * CH + c];
         return;
     }
     const ResampleWeights& rw = plan.weights;
-    for (int x = 0; x < plan.computed; ++x) {
-        const double* wt = &rw.weight[static_cast<std::size_t>(x) * rw.taps];
-        const int start = rw.start[x];
-        const int count = rw.count[x];
-        std::uint8_t* out = dst + x * dst_step;
-        if (start + count <= plan.w) {
-            const std::uint8_t* p = src + start * src_step;
-            for (int c = 0; c < ch; ++c) {
-                double acc = 0.0;
-                for (int k = 0; k < count; ++k) acc += wt[k] * p[k * src_step + c];
-                out[c] = clamp_to_byte(acc);
+    int x = 0;
+    if constexpr (CH == 1) {
+        // Four output columns at a time: four independent sums keep the
+        // floating-point unit busy, each still added in its own order.
+        constexpr int kLanes = 4;
+        for (; x + kLanes <= plan.computed; x += kLanes) {
+            const double* wt[kLanes];
+            const std::uint8_t* p[kLanes];
+            int count[kLanes];
+            double acc[kLanes];
+            int common = rw.count[x];
+            for (int l = 0; l < kLanes; ++l) {
+                wt[l] = &rw.weight[static_cast<std::size_t>(x + l) * rw.taps];
+                p[l] = line + rw.start[x + l];
+                count[l] = rw.count[x + l];
+                common = std::min(common, count[l]);
+                acc[l] = 0.0;
             }
-        } else {
-            for (int c = 0; c < ch; ++c) {
-                double acc = 0.0;
-                for (int k = 0; k < count; ++k) {
-                    const int j = start + k;
-                    acc += wt[k] * (j < plan.w ? src[j * src_step + c] : kWhiteByte);
-                }
-                out[c] = clamp_to_byte(acc);
+            for (int k = 0; k < common; ++k)
+                for (int l = 0; l < kLanes; ++l) acc[l] += wt[l][k] * p[l][k];
+            for (int l = 0; l < kLanes; ++l) {
+                for (int k = common; k < count[l]; ++k) acc[l] += wt[l][k] * p[l][k];
+                dst[(x + l) * step] = clamp_to_byte(acc[l]);
             }
         }
     }
+    for (; x < plan.computed; ++x) {
+        const double* wt = &rw.weight[static_cast<std::size_t>(x) * rw.taps];
+        const std::uint8_t* p = line + static_cast<std::ptrdiff_t>(rw.start[x]) * CH;
+        const int count = rw.count[x];
+        for (int c = 0; c < CH; ++c) {
+            double acc = 0.0;
+            for (int k = 0; k < count; ++k) acc += wt[k] * p[k * CH + c];
+            dst[x * step + c] = clamp_to_byte(acc);
+        }
+    }
 }
+
+void resample_line(const HalfPlan& plan, int ch, const std::uint8_t* line, std::uint8_t* dst, std::ptrdiff_t step) {
+    switch (ch) {
+        case 1: return resample_line<1>(plan, line, dst, step);
+        case 3: return resample_line<3>(plan, line, dst, step);
+        default: return resample_line<4>(plan, line, dst, step);
+    }
+}
+
+// A row buffer per thread: the half in reading order, then white.
+class Line {
+public:
+    Line(const HalfPlan& plan, int ch)
+        : ch_(ch), bytes_(static_cast<std::size_t>(std::max(plan.w, plan.reach)) * ch, kWhiteByte) {}
+    const std::uint8_t* forward(const std::uint8_t* half, int w) {
+        std::copy(half, half + static_cast<std::size_t>(w) * ch_, bytes_.begin());
+        return bytes_.data();
+    }
+    // `last` is the half's column next to the split; columns are read leftwards.
+    const std::uint8_t* backward(const std::uint8_t* last, int w) {
+        for (int j = 0; j < w; ++j)
+            std::copy(last - static_cast<std::ptrdiff_t>(j) * ch_, last - static_cast<std::ptrdiff_t>(j) * ch_ + ch_,
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(j) * ch_);
+        return bytes_.data();
+    }
+
+private:
+    int ch_;
+    std::vector<std::uint8_t> bytes_;
+};
 
 bool worth_threads(const Image& out) { return out.size_bytes() > (1u << 16); }
 
@@ -102,8 +152,13 @@ Calibrated calim(const Image& half, double interden, double printden) {
     Calibrated result{Image(plan.kept, half.height(), half.mode()), plan.rfactor};
     Image& out = result.image;
     const int ch = half.channels();
-#pragma omp parallel for schedule(static) if (worth_threads(out))
-    for (int y = 0; y < half.height(); ++y) resample_row(plan, half.row(y), ch, ch, out.row(y), ch);
+#pragma omp parallel if (worth_threads(out))
+    {
+        Line line(plan, ch);
+#pragma omp for schedule(static)
+        for (int y = 0; y < half.height(); ++y)
+            resample_line(plan, ch, line.forward(half.row(y), plan.w), out.row(y), ch);
+    }
     return result;
 }
 
@@ -117,14 +172,19 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
     Image& out = result.image;
     const int ch = inter.channels();
     const std::ptrdiff_t step = ch;
-#pragma omp parallel for schedule(static) if (worth_threads(out))
-    for (int y = 0; y < inter.height(); ++y) {
-        const std::uint8_t* row = inter.row(y);
-        std::uint8_t* dst = out.row(y);
-        // Left half: read from the split leftwards, written from the join leftwards.
-        if (plan.kept > 0)
-            resample_row(plan, row + (center - 1) * step, -step, ch, dst + (plan.kept - 1) * step, -step);
-        resample_row(plan, row + center * step, step, ch, dst + plan.kept * step, step);
+#pragma omp parallel if (worth_threads(out))
+    {
+        Line line(plan, ch);
+#pragma omp for schedule(static)
+        for (int y = 0; y < inter.height(); ++y) {
+            const std::uint8_t* row = inter.row(y);
+            std::uint8_t* dst = out.row(y);
+            // Left half: read from the split leftwards, written from the join leftwards.
+            if (plan.kept > 0)
+                resample_line(plan, ch, line.backward(row + (center - 1) * step, center),
+                              dst + (plan.kept - 1) * step, -step);
+            resample_line(plan, ch, line.forward(row + center * step, center), dst + plan.kept * step, step);
+        }
     }
     return result;
 }

@@ -309,6 +309,7 @@ TEST(InterlaceColumns, EqualsCuttingWideningAndPastingEachColumn) {
         {Mode::L, 1, 0, 0, 40, 9},    {Mode::L, 3, 5, 2, 61, 11},   {Mode::L, 2, -7, -3, 33, 8},
         {Mode::RGB, 2, 3, 4, 47, 10}, {Mode::RGB, 1, -20, 6, 30, 9}, {Mode::RGBA, 3, 11, -1, 50, 7},
         {Mode::L, 4, 200, 0, 40, 9},  {Mode::L, 1, 0, 50, 40, 9},   {Mode::L, 2, -300, 0, 40, 9},
+        {Mode::L, 1, -9, 2, 37, 9},   {Mode::L, 3, -4, 0, 2, 9},    {Mode::RGB, 2, 1, -2, 1, 9},
     };
     for (const auto& c : cases) {
         Sequence seq{encoded(6, 8, c.mode, 0), encoded(4, 5, c.mode, 1), encoded(9, 12, c.mode, 2)};
