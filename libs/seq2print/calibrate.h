@@ -17,6 +17,10 @@ Calibrated calim(const Image& half, double interden, double printden);
 
 // Splits at the centre (an odd last column is dropped first), resamples each
 // half outward from the split and joins them. `inter` is not changed.
+//
+// Only the ratio printden / interden counts. Both throw std::invalid_argument
+// when it is not a positive finite number or when there is nothing to
+// resample (a half 0 pixels wide: an image narrower than 2 pixels).
 Calibrated calim_centered(const Image& inter, double interden, double printden);
 
 }  // namespace lenvra
