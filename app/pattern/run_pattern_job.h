@@ -1,8 +1,10 @@
 // Running one pattern job: from the submitted values to the saved TIFF.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "getjob/job_values.h"
@@ -24,6 +26,11 @@ struct PatternJobContext {
     bool script = false;            // development run: one extra log line
     std::function<void(const std::string&)> log;  // one info record per call
     std::string date;               // header date "%d/%m/%Y"; empty: today
+    // The memory the job may use; empty: what the machine has available.
+    std::optional<std::uint64_t> memory_available;
+    // Called after each stage ("sequence", "interlace", "warp", "annotate",
+    // "margins", "calibrate", "save") with its wall time in seconds.
+    std::function<void(const std::string& stage, double seconds)> stage_done;
 };
 
 // Runs the job: checks and geometry, the view sequence, the interlaced

@@ -1,6 +1,9 @@
 #include "pattern/view_sequence.h"
 
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
 #include <stdexcept>
 
 #include "numbers/rounding.h"
@@ -18,6 +21,10 @@ Sequence view_sequence(const PatternJob& job) {
         throw std::invalid_argument("view sequence: unknown theme \"" + job.theme + "\"");
     const Color main_color = job.theme == "bright" ? kWhite : kBlack;
     const Color sec_color = job.theme == "bright" ? kBlack : kWhite;
+    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+    if (job.n_cells > kMax || job.framehp > kMax)
+        throw std::length_error("view sequence: views of " + std::to_string(job.n_cells) + " x " +
+                                std::to_string(job.framehp) + " pixels are too large");
     const int width = static_cast<int>(job.n_cells);
     const int height = static_cast<int>(job.framehp);
     const ViewRange second = second_colour_views(job.nim, PatternJob::nb);
@@ -29,6 +36,16 @@ Sequence view_sequence(const PatternJob& job) {
         seq.emplace_back(width, height, PatternJob::mode, in_second ? sec_color : main_color);
     }
     return seq;
+}
+
+void lay_view_sequence(PatternJob& job, Sequence&& seq, toolkit::Toolkit& tk) {
+    job.inter = std::make_unique<Interlace>(job.lpic, job.nim, PatternJob::mode, job.frameh, job.framew,
+                                            0.0, job.printden, job.printden, "int", job.nsteps, tk);
+    job.inter->frame_ncells = static_cast<int>(job.n_cells);
+    job.inter->interlace(seq);
+    Sequence().swap(seq);
+    job.nph = job.inter->im.height();
+    job.npw = job.inter->im.width();
 }
 
 }  // namespace lenvra

@@ -22,4 +22,12 @@ ViewRange second_colour_views(int nim, int nb);
 // Each view is n_cells wide and framehp high, mode "L".
 Sequence view_sequence(const PatternJob& job);
 
+// Builds the job's canvas and lays the sequence on it: job.inter becomes
+// Interlace(lpic, nim, "L", frameh, framew, 0, printden, printden, "int",
+// nsteps) with its frame set to the sequence's n_cells, so the sequence is
+// laid from the canvas's left and top edges and cut at its right and bottom
+// edges. The sequence is released as soon as it is laid; npw and nph become
+// the canvas's width and height.
+void lay_view_sequence(PatternJob& job, Sequence&& seq, toolkit::Toolkit& tk);
+
 }  // namespace lenvra

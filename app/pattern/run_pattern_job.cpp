@@ -1,0 +1,153 @@
+// The pattern job: from the submitted values to the saved TIFF.
+//
+// Geometry and every refusal come first, before any image exists; then the
+// view sequence, the interlaced canvas and the four stages, each replacing
+// the canvas image so that no stage keeps a copy it does not need.
+#include "pattern/run_pattern_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+#include "image/codecs.h"
+#include "numbers/number_text.h"
+#include "pattern/annotate.h"
+#include "pattern/job_fit.h"
+#include "pattern/job_refused.h"
+#include "pattern/margins.h"
+#include "pattern/pattern_geometry.h"
+#include "pattern/stage_sizes.h"
+#include "pattern/view_sequence.h"
+#include "pattern/warp.h"
+#include "seq2print/interlace.h"
+
+namespace lenvra {
+
+namespace {
+
+[[noreturn]] void refuse(PatternJobContext& ctx, const std::string& text) {
+    ctx.tk.show_error("Error", text, nullptr);
+    throw JobRefused(text);
+}
+
+void set_path(PathsRecord& paths, const std::string& name, const std::string& folder) {
+    for (auto& [key, value] : paths)
+        if (key == name) {
+            value = folder;
+            return;
+        }
+    paths.emplace_back(name, folder);
+}
+
+std::string path_value(const PathsRecord& paths, const std::string& name) {
+    for (const auto& [key, value] : paths)
+        if (key == name) return value;
+    return "";
+}
+
+// The image library writes TIFF only; ".tif" and ".tiff" in any letter case.
+bool is_tiff_name(const std::string& name) {
+    std::string ext = std::filesystem::path(name).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return ext == ".tif" || ext == ".tiff";
+}
+
+class StageClock {
+public:
+    explicit StageClock(PatternJobContext& ctx) : ctx_(ctx), start_(Clock::now()) {}
+    void done(const char* stage) {
+        const auto now = Clock::now();
+        if (ctx_.stage_done) ctx_.stage_done(stage, std::chrono::duration<double>(now - start_).count());
+        start_ = now;
+    }
+    void restart() { start_ = Clock::now(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    PatternJobContext& ctx_;
+    Clock::time_point start_;
+};
+
+}  // namespace
+
+void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, PatternJobContext& ctx) {
+    auto log = [&](const std::string& message) {
+        if (ctx.log) ctx.log(message);
+    };
+    auto status = [&](const std::string& text, bool redraw) {
+        ctx.info.set(text);
+        if (redraw) ctx.info_frame.redraw_now();
+    };
+
+    // The job folder is remembered even when the job is refused later; the
+    // paths file is only written once the job has run.
+    set_path(ctx.paths, "job", folder_of(jobfile));
+
+    PatternJob job;
+    try {
+        job = derive_geometry(user_pars);
+    } catch (const JobRefused& refusal) {
+        refuse(ctx, refusal.what());
+    }
+    job.OS = ctx.OS;
+    job.date = ctx.date;
+
+    // The canvas size follows from the geometry, so npw and nph take their
+    // canvas values already: the checks below read them as the stages will.
+    const ImageSize canvas = canvas_size(job);
+    job.npw = canvas.width;
+    job.nph = canvas.height;
+    if (const auto text = annotation_refusal(job)) refuse(ctx, *text);
+    const StageSizes sizes = stage_sizes(job);
+    const std::optional<std::uint64_t> memory = ctx.memory_available ? ctx.memory_available : available_memory();
+    if (const auto text = fit_refusal(sizes, memory)) refuse(ctx, *text);
+
+    StageClock clock(ctx);
+    log(" Creating pattern");
+    status("Creating pattern...", true);
+    Sequence seq = view_sequence(job);
+    clock.done("sequence");
+
+    log(" Interlacing...");
+    status("Interlacing...", true);
+    lay_view_sequence(job, std::move(seq), ctx.tk);
+    clock.done("interlace");
+
+    warp(job);
+    clock.done("warp");
+    annotate(job, ctx.tk);
+    clock.done("annotate");
+
+    status("Adding alignment aids...", false);
+    add_margins(*job.inter, job.marginhp, job.nsteps, job.cmh, job.nsteps);
+    clock.done("margins");
+
+    log(" Calibrating");
+    status("Calibrating...", true);
+    job.inter->calibrate(job.lpic, job.printden);
+    clock.done("calibrate");
+    if (ctx.script) log(" lpic: " + number_text(job.lpic) + ", calib lpic: " + number_text(job.inter->lpic));
+
+    status("Job completed.", true);
+    toolkit::FileDialog dialog;
+    dialog.parent = ctx.root;
+    dialog.initialdir = path_value(ctx.paths, "out");
+    dialog.title = "Save calibration pattern";
+    dialog.filetypes = {{"tif files", ".tif"}};
+    dialog.defaultextension = ".tif";
+    const std::string name = ctx.tk.save_file(dialog);
+    if (!name.empty()) {
+        if (!is_tiff_name(name))
+            refuse(ctx, "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + name + "\"");
+        clock.restart();
+        save_image(job.inter->im, name, job.printden, job.ver_printden);
+        clock.done("save");
+        set_path(ctx.paths, "out", folder_of(name));
+    }
+    if (!ctx.paths_file.empty()) savepaths(ctx.paths, ctx.paths_file);
+}
+
+}  // namespace lenvra

@@ -1,0 +1,42 @@
+// The sizes of every image a pattern job makes, worked out from its geometry
+// before any of them exists: the memory check and the command-line program's
+// geometry report use them.
+#pragma once
+
+#include <cstdint>
+
+#include "pattern/annotate.h"
+#include "pattern/pattern_job.h"
+
+namespace lenvra {
+
+struct ImageSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t pixels() const { return width * height; }
+};
+
+struct StageSizes {
+    ImageSize view;       // one of the nim views of the sequence
+    std::int64_t views = 0;
+    ImageSize canvas;     // the interlaced canvas
+    ImageSize warped;     // after the warp's crop to whole cells
+    AnnotationLayout layout{};
+    ImageSize annotated;
+    ImageSize margins;    // with the alignment margins
+    std::int64_t target_width = 0;
+    ImageSize final_image;  // resampled to the printing density
+};
+
+// The canvas the interlacing library builds for the job: mm2pix(framew, lpic)
+// cells of cell_size pixels across, mm2pix(frameh, printden) rows.
+ImageSize canvas_size(const PatternJob& job);
+
+// Every stage's image size. Needs the geometry of derive_geometry with npw and
+// nph already holding the canvas size (as the stages will see them), and a job
+// the annotation accepts (see annotation_refusal); loads the label font to
+// measure the labels. Throws std::overflow_error when a size does not fit in
+// 64 bits.
+StageSizes stage_sizes(const PatternJob& job);
+
+}  // namespace lenvra
