@@ -17,7 +17,15 @@ std::string type_name(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    if (status == 0 && name) return name.get();
+    if (status == 0 && name) {
+        // A failure rethrown with std::throw_with_nested is the library's
+        // wrapper around the thrown type: show the thrown type.
+        std::string text = name.get();
+        const std::string wrapper = "std::_Nested_exception<";
+        if (text.rfind(wrapper, 0) == 0 && text.back() == '>')
+            text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
+        return text;
+    }
 #endif
     return type.name();
 }

@@ -12,7 +12,9 @@
 
 namespace lenvra::desktop {
 
-inline constexpr const char* kLogPattern = "%d-%b-%y %H:%M:%S - %v";
+// "%d-%b-%y %H:%M:%S - message" in spdlog's flags, whose two-digit year is
+// %C (it has no %y).
+inline constexpr const char* kLogPattern = "%d-%b-%C %H:%M:%S - %v";
 
 // `console` is where a development run writes; nullptr: standard error.
 // Throws spdlog::spdlog_ex when the log file cannot be opened.
