@@ -167,7 +167,7 @@ Image make_tick_ruler(const PatternJob& job, const AnnotationPasses& passes, int
 }
 
 // One label: the text drawn in black on white at (0, 0) in an image exactly
-// its text box's right x bottom, squeezed to the pattern's vertical density.
+// its text box's right x bottom, scaled to the pattern's vertical density.
 Image make_label(const PatternJob& job, const Font& font, const std::string& text,
                  const Box& box) {
     Image label(to_int(box.right, "label width"), to_int(box.bottom, "label height"), Mode::L,
