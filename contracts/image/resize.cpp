@@ -27,45 +27,123 @@ double cubic(double x) {
 
 bool worth_threads(std::size_t work) { return work > (1u << 16); }
 
-Image resample_width(const Image& src, int out_w) {
-    const ResampleWeights rw = bicubic_weights(src.width(), out_w);
-    Image out(out_w, src.height(), src.mode());
-    const int ch = src.channels();
-#pragma omp parallel for schedule(static) if (worth_threads(out.size_bytes()))
-    for (int y = 0; y < src.height(); ++y) {
-        const std::uint8_t* s = src.row(y);
-        std::uint8_t* d = out.row(y);
-        for (int x = 0; x < out_w; ++x) {
-            const double* w = &rw.weight[static_cast<std::size_t>(x) * rw.taps];
-            const std::uint8_t* p = s + static_cast<std::size_t>(rw.start[x]) * ch;
-            for (int c = 0; c < ch; ++c) {
-                double acc = 0.0;
-                for (int k = 0; k < rw.count[x]; ++k) acc += w[k] * p[k * ch + c];
-                d[static_cast<std::size_t>(x) * ch + c] = clamp_to_byte(acc);
+// The weights of one direction with the same number of taps at every output
+// position: each window is moved inside the line where needed and padded with
+// zero weights, so the inner loops have a fixed length. Adding 0 * v to a sum
+// leaves it unchanged, so the results equal the unpadded sums exactly.
+struct PaddedWeights {
+    int taps = 0;
+    std::vector<int> start;
+    std::vector<double> weight;
+};
+
+PaddedWeights padded(const ResampleWeights& rw, int in_size) {
+    PaddedWeights p;
+    p.taps = std::min(rw.taps, in_size);
+    const std::size_t out_size = rw.start.size();
+    p.start.resize(out_size);
+    p.weight.assign(out_size * static_cast<std::size_t>(p.taps), 0.0);
+    for (std::size_t i = 0; i < out_size; ++i) {
+        const int start = std::min(rw.start[i], in_size - p.taps);
+        const int shift = rw.start[i] - start;
+        p.start[i] = start;
+        for (int k = 0; k < rw.count[i]; ++k)
+            p.weight[i * p.taps + shift + k] = rw.weight[i * rw.taps + k];
+    }
+    return p;
+}
+
+// One line of a width change, CH channels per pixel. Each output sample is a
+// chain of dependent additions; grey lines run four outputs side by side so
+// that their chains overlap, each still summed in the same order.
+template <int CH>
+void resample_line(const std::uint8_t* s, std::uint8_t* d, int out_w, const PaddedWeights& pw) {
+    const int taps = pw.taps;
+    int x = 0;
+    if constexpr (CH == 1) {
+        for (; x + 4 <= out_w; x += 4) {
+            const double* w0 = &pw.weight[static_cast<std::size_t>(x) * taps];
+            const double* w1 = w0 + taps;
+            const double* w2 = w1 + taps;
+            const double* w3 = w2 + taps;
+            const std::uint8_t* p0 = s + pw.start[x];
+            const std::uint8_t* p1 = s + pw.start[x + 1];
+            const std::uint8_t* p2 = s + pw.start[x + 2];
+            const std::uint8_t* p3 = s + pw.start[x + 3];
+            double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+            for (int k = 0; k < taps; ++k) {
+                a0 += w0[k] * p0[k];
+                a1 += w1[k] * p1[k];
+                a2 += w2[k] * p2[k];
+                a3 += w3[k] * p3[k];
             }
+            d[x] = clamp_to_byte(a0);
+            d[x + 1] = clamp_to_byte(a1);
+            d[x + 2] = clamp_to_byte(a2);
+            d[x + 3] = clamp_to_byte(a3);
         }
+    }
+    for (; x < out_w; ++x) {
+        const double* w = &pw.weight[static_cast<std::size_t>(x) * taps];
+        const std::uint8_t* p = s + static_cast<std::size_t>(pw.start[x]) * CH;
+        double acc[CH] = {};
+        for (int k = 0; k < taps; ++k)
+            for (int c = 0; c < CH; ++c) acc[c] += w[k] * p[k * CH + c];
+        for (int c = 0; c < CH; ++c) d[static_cast<std::size_t>(x) * CH + c] = clamp_to_byte(acc[c]);
+    }
+}
+
+template <int CH>
+void resample_width_rows(const Image& src, Image& out, const PaddedWeights& pw) {
+#pragma omp parallel for schedule(static) if (worth_threads(out.size_bytes()))
+    for (int y = 0; y < src.height(); ++y) resample_line<CH>(src.row(y), out.row(y), out.width(), pw);
+}
+
+Image resample_width(const Image& src, int out_w) {
+    const PaddedWeights pw = padded(bicubic_weights(src.width(), out_w), src.width());
+    Image out(out_w, src.height(), src.mode());
+    switch (src.channels()) {
+        case 1: resample_width_rows<1>(src, out, pw); break;
+        case 3: resample_width_rows<3>(src, out, pw); break;
+        default: resample_width_rows<4>(src, out, pw); break;
     }
     return out;
 }
 
+// A height change: each output row is a weighted sum of a few source rows,
+// accumulated over a block of columns at a time so that the sums stay in the
+// first-level cache while the source rows stream past.
 Image resample_height(const Image& src, int out_h) {
     const ResampleWeights rw = bicubic_weights(src.height(), out_h);
     Image out(src.width(), out_h, src.mode());
     const std::size_t n = src.row_bytes();
+    constexpr std::size_t kBlock = 2048;
 #pragma omp parallel if (worth_threads(out.size_bytes()))
     {
-        std::vector<double> acc(n);
+        std::vector<double> acc(kBlock);
 #pragma omp for schedule(static)
         for (int y = 0; y < out_h; ++y) {
-            std::fill(acc.begin(), acc.end(), 0.0);
             const double* w = &rw.weight[static_cast<std::size_t>(y) * rw.taps];
-            for (int k = 0; k < rw.count[y]; ++k) {
-                const std::uint8_t* s = src.row(rw.start[y] + k);
-                const double wk = w[k];
-                for (std::size_t i = 0; i < n; ++i) acc[i] += wk * s[i];
-            }
             std::uint8_t* d = out.row(y);
-            for (std::size_t i = 0; i < n; ++i) d[i] = clamp_to_byte(acc[i]);
+            for (std::size_t b = 0; b < n; b += kBlock) {
+                const std::size_t len = std::min(kBlock, n - b);
+                std::fill_n(acc.begin(), len, 0.0);
+                int k = 0;
+                // Two rows per sweep halve the traffic through `acc`; each sum
+                // still adds its terms in row order.
+                for (; k + 2 <= rw.count[y]; k += 2) {
+                    const std::uint8_t* s0 = src.row(rw.start[y] + k) + b;
+                    const std::uint8_t* s1 = src.row(rw.start[y] + k + 1) + b;
+                    const double w0 = w[k], w1 = w[k + 1];
+                    for (std::size_t i = 0; i < len; ++i) acc[i] = (acc[i] + w0 * s0[i]) + w1 * s1[i];
+                }
+                for (; k < rw.count[y]; ++k) {
+                    const std::uint8_t* s = src.row(rw.start[y] + k) + b;
+                    const double wk = w[k];
+                    for (std::size_t i = 0; i < len; ++i) acc[i] += wk * s[i];
+                }
+                for (std::size_t i = 0; i < len; ++i) d[b + i] = clamp_to_byte(acc[i]);
+            }
         }
     }
     return out;
@@ -100,6 +178,12 @@ Image resize_nearest(const Image& src, int width, int height) {
 
 ResampleWeights bicubic_weights(int in_size, int out_size) {
     ResampleWeights rw;
+    if (out_size <= 0) return rw;
+    if (in_size <= 0) {  // nothing to read from: every position has an empty window
+        rw.start.assign(static_cast<std::size_t>(out_size), 0);
+        rw.count.assign(static_cast<std::size_t>(out_size), 0);
+        return rw;
+    }
     const double scale = static_cast<double>(in_size) / out_size;
     const double filterscale = std::max(scale, 1.0);
     const double support = kCubicSupport * filterscale;

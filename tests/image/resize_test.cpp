@@ -253,6 +253,12 @@ TEST(BicubicWeights, AreNormalisedAndCutAtTheEdges) {
     }
 }
 
+TEST(BicubicWeights, EmptySidesGiveNoWeights) {
+    EXPECT_TRUE(bicubic_weights(5, 0).start.empty());
+    const ResampleWeights from_nothing = bicubic_weights(0, 3);
+    EXPECT_EQ(from_nothing.count, std::vector<int>(3, 0));
+}
+
 TEST(Resize, EmptyAndInvalidSizes) {
     const Image src = noise(5, 4, Mode::L, 3);
     EXPECT_EQ(resize(src, 0, 4, Filter::Bicubic).width(), 0);
