@@ -29,7 +29,6 @@ Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_o
     const std::int64_t nim = static_cast<std::int64_t>(seq.size());
     const int ch = canvas.channels();
 
-
     // Slots s = i * nim + j cover [hor_offset + s * cpw, hor_offset + (s + 1) * cpw).
     // Those in [first_slot, last_slot) reach the canvas; those in
     // [full_begin, full_end) lie wholly on it and need no clipping.
