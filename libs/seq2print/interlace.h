@@ -49,6 +49,9 @@ public:
     // millimetres, as is the vertical margin; densities in pixels per inch;
     // tpos "int", "ec" or "ext". When the column width comes out below one
     // pixel, shows the fatal error box through `tk` and throws ProgramExit{0}.
+    // Arguments without a meaning (fewer than 1 view, a negative nsteps,
+    // another tpos, a pitch or density that is not a positive number) throw
+    // std::invalid_argument before anything is shown.
     Interlace(double lpic, int nim, Mode mode, double frameh, double framew, double marginv,
               double printden, double printdenv, const std::string& tpos, int nsteps,
               toolkit::Toolkit& tk);
