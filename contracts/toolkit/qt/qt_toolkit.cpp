@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -113,7 +114,12 @@ public:
     // status text shows while the program computes.
     void redraw_now() override {
         if (!alive(this->w)) return;
+        // A longer text may need a wider frame: lay out the whole window.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout* layout = this->w->window()->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
         this->w->repaint();
     }
     void update() override {
