@@ -10,6 +10,7 @@
 //  - width and height may be 0.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,10 +71,12 @@ public:
 
     // Channel c of pixel (x, y); no bounds check beyond debug asserts.
     std::uint8_t at(int x, int y, int c = 0) const {
+        assert(x >= 0 && x < width_ && y >= 0 && y < height_ && c >= 0 && c < channels());
         return pixels_[static_cast<std::size_t>(y) * row_bytes() +
                        static_cast<std::size_t>(x) * channels() + c];
     }
     std::uint8_t& at(int x, int y, int c = 0) {
+        assert(x >= 0 && x < width_ && y >= 0 && y < height_ && c >= 0 && c < channels());
         return pixels_[static_cast<std::size_t>(y) * row_bytes() +
                        static_cast<std::size_t>(x) * channels() + c];
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace lenvra {
@@ -60,6 +61,8 @@ void fill(Image& dst, const Box& box, Color color) {
 
 Image crop(const Image& src, const Box& box) {
     if (box.width() < 0 || box.height() < 0) throw std::invalid_argument("crop: box has negative size");
+    if (box.width() > std::numeric_limits<int>::max() || box.height() > std::numeric_limits<int>::max())
+        throw std::invalid_argument("crop: box is too large for an image");
     Image out(static_cast<int>(box.width()), static_cast<int>(box.height()), src.mode());
     paste(out, src, -box.left, -box.top);
     return out;

@@ -110,6 +110,7 @@ TEST(Crop, HasTheBoxSizeAndZerosOutsideTheSource) {
                 }
     }
     EXPECT_THROW(crop(src, Box{2, 0, 1, 1}), std::invalid_argument);
+    EXPECT_THROW(crop(src, Box{0, 0, std::int64_t{1} << 32, 1}), std::invalid_argument);
 }
 
 TEST(Fill, IsCutAtTheEdges) {
