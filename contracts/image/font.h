@@ -24,7 +24,9 @@ public:
 
     // (left, top, right, bottom) of the inked glyphs of a UTF-8 string drawn
     // at (0, 0), anchored at the left edge and the font's ascender line, with
-    // the font's kerning. An empty string gives (0, 0, 0, 0).
+    // the font's kerning. A string without ink (empty, or only blanks) gives
+    // (0, 0, 0, 0). Every pixel that draw(image, 0, 0, text) changes lies inside
+    // the box, and each edge of the box touches an inked pixel.
     Box text_box(std::string_view utf8) const;
 
     // Draws the string with its anchor at (x, y) in `fill`, anti-aliased
