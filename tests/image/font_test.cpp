@@ -81,7 +81,9 @@ TEST(FontLookup, AFileNameIsFoundInTheFontFoldersInAnyLetterCase) {
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const Font again = Font::load(upper, 30);
-    EXPECT_EQ(again.file(), found.file());
+    // The same file name (another package may carry a copy of it elsewhere).
+    EXPECT_EQ(again.file().filename(), found.file().filename());
+    EXPECT_NE(again.file().filename().string(), upper);
 }
 
 TEST(FontLookup, APathIsTakenAsItIs) {
