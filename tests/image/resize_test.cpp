@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <omp.h>
+
 #include "image/image.h"
 #include "image/ops.h"
 
@@ -151,10 +153,16 @@ TEST(BicubicResize, MatchesReferenceOnOddSizesAndModes) {
     }
 }
 
-TEST(BicubicResize, LargeImageIsTheSameWithOrWithoutThreads) {
-    // Big enough for the parallel loops to start; compared with the reference.
+TEST(BicubicResize, LargeImageIsTheSameForAnyNumberOfThreads) {
+    // Big enough for the parallel loops to start.
     const Image src = noise(700, 300, Mode::L, 99);
-    EXPECT_TRUE(resize(src, 517, 451, Filter::Bicubic) == reference_resize(src, 517, 451));
+    const Image expected = reference_resize(src, 517, 451);
+    const int threads = omp_get_max_threads();
+    for (int n : {1, 2, 3}) {
+        omp_set_num_threads(n);
+        EXPECT_TRUE(resize(src, 517, 451, Filter::Bicubic) == expected) << n << " threads";
+    }
+    omp_set_num_threads(threads);
 }
 
 TEST(Resize, SameSizeReturnsTheImageUnchanged) {
