@@ -1,7 +1,10 @@
 // The window-toolkit contract: everything that touches a user goes through
 // this interface, so the job loop, the form and the pattern job run under
 // tests with a scripted stand-in (scripted_toolkit.h), in the command-line
-// program with a headless one, and in the desktop program with Qt.
+// program with a headless one, and in the desktop program with Qt
+// (toolkit/qt/qt_toolkit.h). The main window, frames, widgets and nested
+// waits are in window_toolkit.h; the plain rules the adapters share are in
+// toolkit_rules.h.
 //
 // All calls come from the program's one thread.
 #pragma once
