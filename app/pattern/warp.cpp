@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -25,59 +26,221 @@ const UnitBytes& unit_bytes() {
     return table;
 }
 
-// One output row: columns [col_begin, col_end) of output row r, written to
-// out[0 .. col_end - col_begin). The columns lie inside the canvas.
-void warp_row(const Image& canvas, const Homography& T, const double* unit, int r,
-              std::int64_t col_begin, std::int64_t col_end, std::uint8_t* out) {
-    const double width = canvas.width();
-    const double height = canvas.height();
-    const std::uint8_t* base = canvas.data();
-    const std::size_t stride = canvas.row_bytes();
+// Positions this far out are outside any image: every neighbour reads 1.0.
+constexpr double kFar = 2147483647.0;
 
-    // The y terms of T, shared by the whole row (same order as Homography::map).
-    const double rr = r;
-    const double row_x = T.b * rr + T.c;
-    const double row_y = T.e * rr + T.f;
-    const double row_w = T.h * rr + 1.0;
-
-    for (std::int64_t col = col_begin; col < col_end; ++col) {
-        const double cc = static_cast<double>(col);
-        const double w = T.g * cc + row_w;
-        const double x = (T.a * cc + row_x) / w;
-        const double y = (T.d * cc + row_y) / w;
-        std::uint8_t byte = 255;  // where T degenerates, every neighbour is outside: 1.0
-        if (std::isfinite(x) && std::isfinite(y)) {
-            const double x0 = std::floor(x), x1 = std::ceil(x);
-            const double y0 = std::floor(y), y1 = std::ceil(y);
-            const double fx = x - x0, fy = y - y0;
-            double v00, v10, v01, v11;
-            if (x0 >= 0 && x1 < width && y0 >= 0 && y1 < height) {
-                const std::uint8_t* row0 = base + static_cast<std::size_t>(y0) * stride;
-                const std::uint8_t* row1 = base + static_cast<std::size_t>(y1) * stride;
-                const std::size_t i0 = static_cast<std::size_t>(x0), i1 = static_cast<std::size_t>(x1);
-                v00 = unit[row0[i0]];
-                v10 = unit[row0[i1]];
-                v01 = unit[row1[i0]];
-                v11 = unit[row1[i1]];
-            } else {
-                auto v = [&](double i, double j) {
-                    if (i >= 0 && i < width && j >= 0 && j < height)
-                        return unit[base[static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(i)]];
-                    return 1.0;
-                };
-                v00 = v(x0, y0);
-                v10 = v(x1, y0);
-                v01 = v(x0, y1);
-                v11 = v(x1, y1);
-            }
-            const double top = (1 - fx) * v00 + fx * v10;
-            const double bottom = (1 - fx) * v01 + fx * v11;
-            const double value = (1 - fy) * top + fy * bottom;
-            byte = static_cast<std::uint8_t>(static_cast<int>(255 * value));
-        }
-        out[col - col_begin] = byte;
-    }
+// floor and ceil of a double with |v| < 2^31, through one truncation.
+inline void floor_ceil(double v, int& lo, int& hi) {
+    const int t = static_cast<int>(v);
+    lo = t - (static_cast<double>(t) > v);
+    hi = lo + (static_cast<double>(lo) < v);
 }
+
+// One output row of the warp.
+//
+// Every pixel follows the formula: (x, y) = T(c, r) in the order of
+// Homography::map, x0 = floor x, x1 = ceil x (likewise y), fx = x - x0,
+// fy = y - y0, the bilinear sum in doubles and trunc(255 * value).
+//
+// The canvas is mostly long runs of pure black or pure white, and wherever the
+// four neighbours of a pixel are all black (0) or all white (255, or outside
+// the canvas, which reads 1.0 too) the sum is exactly 0 or 1 whatever fx and
+// fy are: (1 - f) * 1 + f * 1 rounds to 1 for every f in [0, 1). Such pixels
+// only need to know which neighbours they have, and a whole run of them can
+// be filled at once:
+//
+//  - x and y are approximated without the per-pixel divisions (the row's
+//    denominator h r + 1 stands for g c + h r + 1; g is negligible here),
+//    with a bound m on the distance between the approximation and the value
+//    the formula computes;
+//  - the exact coordinates of a column c lie within m of the approximation,
+//    and those of every column between c and c' lie between the bounds of c
+//    and c', because T is monotonic along a row (a linear fraction whose
+//    denominator keeps its sign);
+//  - so if the neighbour rectangle that covers c .. c' is uniform black or
+//    white, all those pixels take that byte.
+//
+// Pixels that touch a line edge, or whose approximation cannot be trusted,
+// are computed exactly.
+class RowWarp {
+public:
+    RowWarp(const Image& canvas, const Homography& T, const double* unit, int r, std::int64_t col_begin,
+            std::int64_t col_end)
+        : T_(T), unit_(unit), width_(canvas.width()), height_(canvas.height()), base_(canvas.data()),
+          stride_(canvas.row_bytes()), col_end_(col_end) {
+        const double rr = r;
+        row_x_ = T.b * rr + T.c;
+        row_y_ = T.e * rr + T.f;
+        row_w_ = T.h * rr + 1.0;
+        inv_w_ = 1.0 / row_w_;
+
+        // Error bounds (generous): the roundings of the exact and the
+        // approximate evaluation, and the g c term the approximation leaves out.
+        constexpr double eps = std::numeric_limits<double>::epsilon();
+        const double c_max = std::max(std::fabs(static_cast<double>(col_begin)), std::fabs(static_cast<double>(col_end)));
+        const double W = std::fabs(row_w_);
+        const double G = std::fabs(T.g) * c_max;
+        const double Sx = std::fabs(T.a) * c_max + std::fabs(row_x_);
+        const double Sy = std::fabs(T.d) * c_max + std::fabs(row_y_);
+        mx_ = 64 * eps * (Sx / W + 1) + 4 * Sx * G / (W * W);
+        my_ = 64 * eps * (Sy / W + 1) + 4 * Sy * G / (W * W);
+        // The denominator keeps its sign and x grows with c.
+        trusted_ = W > 1e-3 && G < W / 4 && std::isfinite(inv_w_) && std::isfinite(mx_) && std::isfinite(my_) &&
+                   mx_ < 1e-3 && my_ < 1e-3 && T.a * row_w_ > 0 && std::fabs(T.g * row_x_) < std::fabs(T.a * row_w_) / 2;
+    }
+
+    // Fills out[0 .. col_end - col_begin).
+    void run(std::int64_t col_begin, std::uint8_t* out) {
+        std::int64_t c = col_begin;
+        while (c < col_end_) {
+            const std::int64_t last = trusted_ ? uniform_run(c) : -1;
+            if (last >= c) {
+                std::memset(out + (c - col_begin), fill_, static_cast<std::size_t>(last - c + 1));
+                c = last + 1;
+            } else {
+                out[c - col_begin] = exact(c);
+                ++c;
+            }
+        }
+    }
+
+private:
+    struct Bounds {
+        int i0, i1, j0, j1;  // neighbour columns i0..i1, rows j0..j1
+    };
+
+    double approx_x(std::int64_t c) const { return (T_.a * static_cast<double>(c) + row_x_) * inv_w_; }
+    double approx_y(std::int64_t c) const { return (T_.d * static_cast<double>(c) + row_y_) * inv_w_; }
+
+    // The neighbour rectangle of columns c .. c' (c <= c'), or false when the
+    // approximation is too far out to be represented.
+    bool bounds(std::int64_t c, std::int64_t c2, Bounds& b) const {
+        const double xl = approx_x(c) - mx_, xh = approx_x(c2) + mx_;
+        const double ya = approx_y(c), yb = approx_y(c2);
+        const double yl = std::min(ya, yb) - my_, yh = std::max(ya, yb) + my_;
+        if (!(xl > -kFar && xh < kFar && yl > -kFar && yh < kFar)) return false;
+        int unused;
+        floor_ceil(xl, b.i0, unused);
+        floor_ceil(xh, unused, b.i1);
+        floor_ceil(yl, b.j0, unused);
+        floor_ceil(yh, unused, b.j1);
+        return true;
+    }
+
+    bool row_inside(int j) const { return j >= 0 && j < height_; }
+    const std::uint8_t* row(int j) const { return base_ + static_cast<std::size_t>(j) * stride_; }
+
+    // The byte every neighbour in the rectangle reads as (outside the canvas
+    // reads as white), when it is one pure black or white byte.
+    bool uniform(const Bounds& b, std::uint8_t& value) const {
+        const bool outside = b.i0 < 0 || b.i1 >= width_ || b.j0 < 0 || b.j1 >= height_;
+        const int i0 = std::max(b.i0, 0), i1 = std::min(b.i1, width_ - 1);
+        const int j0 = std::max(b.j0, 0), j1 = std::min(b.j1, height_ - 1);
+        if (i0 > i1 || j0 > j1) {  // entirely outside
+            value = 255;
+            return true;
+        }
+        const std::uint8_t v = row(j0)[i0];
+        if (v != 0 && v != 255) return false;
+        if (outside && v != 255) return false;
+        for (int j = j0; j <= j1; ++j) {
+            const std::uint8_t* p = row(j);
+            unsigned diff = 0;
+            for (int i = i0; i <= i1; ++i) diff |= p[i] ^ v;
+            if (diff) return false;
+        }
+        value = v;
+        return true;
+    }
+
+    // The first column from `from` on where a row of j0..j1 stops reading as
+    // `value` (outside the canvas reads as white); INT64_MAX when none does.
+    std::int64_t run_end(const Bounds& b, int from, std::uint8_t value) const {
+        std::int64_t end = width_;
+        for (int j = b.j0; j <= b.j1; ++j) {
+            if (!row_inside(j)) continue;
+            end = std::min<std::int64_t>(end, first_other(row(j), std::max(from, 0),
+                                                          static_cast<int>(end), value));
+        }
+        if (end == width_ && value == 255) return std::numeric_limits<std::int64_t>::max();
+        return end;
+    }
+
+    // The first i in [from, stop) with p[i] != value, else stop; eight bytes
+    // at a time.
+    static int first_other(const std::uint8_t* p, int from, int stop, std::uint8_t value) {
+        const std::uint64_t pattern = 0x0101010101010101ull * value;
+        int i = from;
+        for (; i + 8 <= stop; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word != pattern) break;
+        }
+        while (i < stop && p[i] == value) ++i;
+        return i;
+    }
+
+    // The last column of a run of uniform pixels starting at c, or -1 when
+    // pixel c is not one of them. Sets fill_.
+    std::int64_t uniform_run(std::int64_t c) {
+        Bounds b;
+        if (!bounds(c, c, b) || !uniform(b, fill_)) return -1;
+        const std::int64_t end = run_end(b, b.i1 + 1, fill_);  // columns i0 .. end - 1 read fill_
+        // Predict the last column whose upper x bound stays below end, from
+        // the inverse of the row's map, then make sure.
+        std::int64_t last = col_end_ - 1;
+        if (end != std::numeric_limits<std::int64_t>::max()) {
+            const double t = static_cast<double>(end - 1) - mx_;
+            const double guess = (t * row_w_ - row_x_) / (T_.a - T_.g * t);
+            if (guess < static_cast<double>(c))
+                last = c;
+            else if (guess < static_cast<double>(last))  // also false for NaN: keep the row's end
+                last = static_cast<std::int64_t>(guess);
+        }
+        while (last > c && !covers(c, last, b, end)) last = c + (last - c) / 2;
+        return last;
+    }
+
+    // Whether columns c .. last all lie within rows j0..j1 of b and below
+    // column `end`.
+    bool covers(std::int64_t c, std::int64_t last, const Bounds& b, std::int64_t end) const {
+        Bounds r;
+        if (!bounds(c, last, r)) return false;
+        return r.j0 >= b.j0 && r.j1 <= b.j1 && r.i0 >= b.i0 &&
+               (end == std::numeric_limits<std::int64_t>::max() || r.i1 < end);
+    }
+
+    std::uint8_t exact(std::int64_t col) const {
+        const double cc = static_cast<double>(col);
+        const double w = T_.g * cc + row_w_;
+        const double x = (T_.a * cc + row_x_) / w;
+        const double y = (T_.d * cc + row_y_) / w;
+        if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return 255;  // every neighbour outside
+        int x0, x1, y0, y1;
+        floor_ceil(x, x0, x1);
+        floor_ceil(y, y0, y1);
+        const double fx = x - x0, fy = y - y0;
+        auto v = [&](int i, int j) {
+            if (i >= 0 && i < width_ && j >= 0 && j < height_) return unit_[row(j)[i]];
+            return 1.0;
+        };
+        const double top = (1 - fx) * v(x0, y0) + fx * v(x1, y0);
+        const double bottom = (1 - fx) * v(x0, y1) + fx * v(x1, y1);
+        const double value = (1 - fy) * top + fy * bottom;
+        return static_cast<std::uint8_t>(static_cast<int>(255 * value));
+    }
+
+    const Homography& T_;
+    const double* unit_;
+    int width_, height_;
+    const std::uint8_t* base_;
+    std::size_t stride_;
+    std::int64_t col_end_;
+    double row_x_ = 0, row_y_ = 0, row_w_ = 1, inv_w_ = 1;
+    double mx_ = 0, my_ = 0;
+    bool trusted_ = false;
+    std::uint8_t fill_ = 0;
+};
 
 }  // namespace
 
@@ -167,10 +330,10 @@ Image warp_image(const Image& canvas, const Homography& T, const Box& crop) {
     if (col_begin >= col_end || row_begin >= row_end) return out;
     const double* unit = unit_bytes().v;
 
-#pragma omp parallel for schedule(dynamic, 16)
+#pragma omp parallel for schedule(dynamic, 8)
     for (std::int64_t r = row_begin; r < row_end; ++r) {
         std::uint8_t* dst = out.row(static_cast<int>(r - crop.top)) + (col_begin - crop.left);
-        warp_row(canvas, T, unit, static_cast<int>(r), col_begin, col_end, dst);
+        RowWarp(canvas, T, unit, static_cast<int>(r), col_begin, col_end).run(col_begin, dst);
     }
     return out;
 }

@@ -128,6 +128,73 @@ TEST(WarpImage, EqualsTheReferenceLoopOnSmallCanvases) {
     }
 }
 
+// A vertical grating: `cell` wide cells with `line` pixels of `ink` from
+// `offset` on, `paper` elsewhere.
+Image grating(int w, int h, int cell, int offset, int line, std::uint8_t ink, std::uint8_t paper) {
+    Image im(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int k = x % cell;
+            im.at(x, y) = (k >= offset && k < offset + line) ? ink : paper;
+        }
+    return im;
+}
+
+// Black and white blocks with horizontal and vertical edges, a few grey
+// pixels among them.
+Image blocks(int w, int h, unsigned seed) {
+    Image im(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned v = ((x / 13) * 7919u + (y / 9) * 104729u + seed) % 11u;
+            im.at(x, y) = v < 5 ? 0 : v < 10 ? 255 : static_cast<std::uint8_t>(40 + (x * 3 + y) % 170);
+        }
+    return im;
+}
+
+// Compares every `row_step`-th row of the warp with the reference loop.
+int mismatches(const Image& src, int shift, int framewp, int cell_size, const char* mode, int row_step = 1) {
+    const WarpPoints p = warp_points(src.width(), src.height(), shift, mode);
+    const Homography T = estimate_homography(p.refpoints, p.mpoints);
+    const Box crop = warp_crop_box(src.width(), src.height(), framewp, cell_size, mode);
+    const Image out = warp_image(src, T, crop);
+    int bad = 0;
+    for (int r = 0; r < src.height(); r += row_step)
+        for (std::int64_t x = crop.left; x < crop.right; ++x) {
+            const std::uint8_t expected =
+                x >= 0 && x < src.width() ? reference_pixel(src, T, static_cast<int>(x), r) : 0;
+            bad += out.at(static_cast<int>(x - crop.left), r) != expected;
+        }
+    return bad;
+}
+
+TEST(WarpImage, EqualsTheReferenceLoopOnTheWorkedExampleGratings) {
+    // Long runs of pure black and white are filled a run at a time; the
+    // bytes must still be those of the formula, pixel for pixel.
+    const Image bright = grating(11032, 276, 28, 13, 1, 0, 255);
+    const Image dark = grating(11032, 276, 28, 12, 2, 255, 0);
+    for (const char* mode : {"edge", "center"}) {
+        EXPECT_EQ(mismatches(bright, 36, 11024, 28, mode), 0) << "bright " << mode;
+        EXPECT_EQ(mismatches(dark, 36, 11024, 28, mode), 0) << "dark " << mode;
+    }
+}
+
+TEST(WarpImage, EqualsTheReferenceLoopOnTallAndBlockyCanvases) {
+    // The second worked example's canvas (odd height, black strips from the crop).
+    const Image tall = grating(4248, 2835, 18, 8, 1, 0, 255);
+    EXPECT_EQ(mismatches(tall, 50, 4252, 18, "center", 13), 0);
+    EXPECT_EQ(mismatches(tall, 50, 4252, 18, "edge", 17), 0);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const Image b = blocks(301 + seed * 17, 197, seed);
+        EXPECT_EQ(mismatches(b, 23 + static_cast<int>(seed), b.width() + 3, 7, "center"), 0) << seed;
+        EXPECT_EQ(mismatches(b, 40, b.width() - 2, 9, "edge"), 0) << seed;
+    }
+    // A strong gradient: large shifts bend the rows more.
+    const Image g = grating(150, 90, 10, 3, 4, 0, 255);
+    EXPECT_EQ(mismatches(g, 120, 148, 10, "center"), 0);
+    EXPECT_EQ(mismatches(g, 90, 148, 10, "edge"), 0);
+}
+
 TEST(WarpImage, NegativeMarginAddsBlackColumns) {
     // "center", npw - framewp = -4 with cells of 5: margin -2 lowered to -5.
     const Image src(40, 12, Mode::L, kWhite);

@@ -1,0 +1,78 @@
+// The pattern stages on the canvas of a real job: the warp and the alignment
+// margins, per output pixel.
+#include <benchmark/benchmark.h>
+
+#include "image/ops.h"
+#include "pattern/margins.h"
+#include "pattern/pattern_geometry.h"
+#include "pattern/view_sequence.h"
+#include "pattern/warp.h"
+#include "toolkit/toolkit.h"
+
+namespace lenvra {
+namespace {
+
+class NoToolkit : public toolkit::Toolkit {
+public:
+    void show_error(const std::string&, const std::string&, const void*) override {}
+    void show_info(const std::string&, const std::string&, toolkit::Icon, const void*) override {}
+    bool ask_yes_no(const std::string&, const std::string&, toolkit::Icon, const void*) override { return false; }
+    std::string open_file(const toolkit::FileDialog&) override { return ""; }
+    std::string save_file(const toolkit::FileDialog&) override { return ""; }
+    std::string choose_folder(const toolkit::FileDialog&) override { return ""; }
+};
+
+struct Job {
+    double ppi, fw, fh, lpic;
+};
+
+// The benchmark jobs: the worked example, 1440 ppi 300 x 200 mm, 2880 ppi 400 x 100 mm.
+const Job kJobs[] = {{700, 400, 10, 25}, {1440, 300, 200, 40}, {2880, 400, 100, 60}};
+
+PatternJob laid_job(const Job& j, const char* mode) {
+    JobRecord values{{"ppi", j.ppi},   {"fw", j.fw},       {"fh", j.fh},          {"marginh", 5.0},
+                     {"lpic", j.lpic}, {"scale", 0.1},     {"comment", std::string()},
+                     {"Mode", std::string(mode)}, {"Theme", std::string("bright")}};
+    PatternJob job = derive_geometry(values);
+    NoToolkit tk;
+    lay_view_sequence(job, view_sequence(job), tk);
+    return job;
+}
+
+void BM_Warp(benchmark::State& state) {
+    const PatternJob job = laid_job(kJobs[state.range(0)], state.range(1) ? "center" : "edge");
+    const WarpPoints p = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    const Homography T = estimate_homography(p.refpoints, p.mpoints);
+    const Box crop = warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode);
+    for (auto _ : state) {
+        Image out = warp_image(job.inter->im, T, crop);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double pixels = static_cast<double>(crop.width()) * job.nph;
+    state.counters["ns_per_px"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_px"] = benchmark::Counter(pixels * state.iterations() / 1e9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Warp)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Margins(benchmark::State& state) {
+    PatternJob job = laid_job(kJobs[state.range(0)], "edge");
+    const Image annotated = job.inter->im;
+    const int ncells = annotated.width() / job.cell_size;
+    for (auto _ : state) {
+        state.PauseTiming();
+        job.inter->im = annotated;
+        job.inter->ncells = ncells;
+        state.ResumeTiming();
+        add_margins(*job.inter, job.marginhp, job.nsteps, job.cmh, job.nsteps);
+        benchmark::DoNotOptimize(job.inter->im.data());
+    }
+    const double pixels = static_cast<double>(job.inter->im.width()) * job.inter->im.height();
+    state.counters["ns_per_px"] = benchmark::Counter(pixels * state.iterations() / 1e9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Margins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace lenvra
