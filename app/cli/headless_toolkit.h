@@ -1,0 +1,58 @@
+// The toolkit of the command-line program: no windows. Status texts become
+// progress lines and error boxes messages on standard error, the save dialog
+// answers with the output path given on the command line, the other dialogs
+// are cancelled and questions answered No.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace lenvra::cli {
+
+class HeadlessToolkit : public toolkit::Toolkit {
+public:
+    // `output`: the answer of every save dialog ("" cancels it); a name
+    // without an extension gets the dialog's default extension, as in a
+    // desktop save dialog.
+    HeadlessToolkit(std::string output, std::ostream& err);
+
+    void show_error(const std::string& title, const std::string& text, const void* parent) override;
+    void show_info(const std::string& title, const std::string& text, toolkit::Icon icon,
+                   const void* parent) override;
+    bool ask_yes_no(const std::string& title, const std::string& text, toolkit::Icon icon,
+                    const void* parent) override;
+    std::string open_file(const toolkit::FileDialog& options) override;
+    std::string save_file(const toolkit::FileDialog& options) override;
+    std::string choose_folder(const toolkit::FileDialog& options) override;
+
+    // Whether an error box has been shown (its message is then on standard error).
+    bool error_shown() const { return error_shown_; }
+
+private:
+    std::string output_;
+    std::ostream& err_;
+    bool error_shown_ = false;
+};
+
+// The status text: every new text is a progress line, unless quiet.
+class ProgressLines : public toolkit::TextVar {
+public:
+    ProgressLines(std::ostream& err, bool quiet) : err_(err), quiet_(quiet) {}
+    std::string get() const override { return text_; }
+    void set(const std::string& text) override;
+
+private:
+    std::ostream& err_;
+    bool quiet_;
+    std::string text_;
+};
+
+// Progress lines are written at once: a forced redraw has nothing to do.
+class NoWindowFrame : public toolkit::Frame {
+public:
+    void redraw_now() override {}
+};
+
+}  // namespace lenvra::cli

@@ -1,0 +1,132 @@
+#include "pattern_cli.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "cli_args.h"
+#include "geometry_report.h"
+#include "getjob/job_checks.h"
+#include "getjob/job_file.h"
+#include "headless_toolkit.h"
+#include "pattern/annotate.h"
+#include "pattern/job_fit.h"
+#include "pattern/job_refused.h"
+#include "pattern/pattern_form.h"
+#include "pattern/pattern_geometry.h"
+#include "pattern/run_pattern_job.h"
+#include "pattern/stage_sizes.h"
+#include "platform/platform.h"
+#include "program_exit/program_exit.h"
+
+namespace lenvra::cli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+// The job file's values, checked as the form checks its entries: every
+// loaded value becomes the text an entry would show.
+CheckResult checked_job_values(const std::string& jobfile) {
+    const FormDescription form = pattern_form();
+    const JobRecord loaded = read_job_file(jobfile, form);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Field& field : form.fields) {
+        const JobValue* v = find_value(loaded, field.key);
+        entries.emplace_back(field.key, v ? job_value_text(*v) : "");
+    }
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const ButtonGroup& group : form.groups) {
+        const JobValue* v = find_value(loaded, group.name);
+        groups.emplace_back(group.name, v ? job_value_text(*v) : group.def);
+    }
+    return check_entries(form, entries, groups);
+}
+
+int report_geometry(const JobRecord& values, const std::string& OS, const std::string& date,
+                    std::ostream& out, std::ostream& err) {
+    PatternJob job = derive_geometry(values);
+    job.OS = OS;
+    job.date = date;
+    const std::int64_t npw = job.npw;
+    const ImageSize canvas = canvas_size(job);
+    job.npw = canvas.width;
+    job.nph = canvas.height;
+    if (const auto refusal = annotation_refusal(job)) {
+        err << "Error: " << *refusal << '\n';
+        return kFailed;
+    }
+    const StageSizes sizes = stage_sizes(job);
+    job.npw = npw;  // reported as the geometry sets it
+    out << geometry_json(job, sizes, peak_memory(sizes));
+    return kDone;
+}
+
+int make_pattern(const JobRecord& values, const CliOptions& o, const std::string& OS,
+                 const std::string& date, std::ostream& err) {
+    HeadlessToolkit tk(o.output, err);
+    ProgressLines info(err, o.quiet);
+    NoWindowFrame frame;
+    PathsRecord paths{{"job", ""}, {"out", ""}};
+    PatternJobContext ctx{tk, info, frame, nullptr, paths, {}, OS, false, nullptr, date, std::nullopt, nullptr};
+    if (o.timings)
+        ctx.stage_done = [&err](const std::string& stage, double seconds) {
+            char line[96];
+            std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", stage.c_str(), seconds);
+            err << line << '\n';
+        };
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        run_pattern_job(values, o.jobfile, ctx);
+    } catch (const JobRefused&) {
+        return kFailed;  // its box has put the message on standard error
+    } catch (const ProgramExit&) {
+        // A fatal check of the interlacing library: its box has been shown.
+        // For a command line it is a failed job, not a success.
+        return kFailed;
+    }
+    if (o.timings) {
+        char line[96];
+        std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", "total",
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        err << line << '\n';
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CliOptions o;
+    try {
+        o = parse_cli_args(args);
+    } catch (const UsageError& e) {
+        err << "lenvra-pattern: " << e.what() << '\n' << kUsage << '\n';
+        return kUsageError;
+    }
+    if (o.help) {
+        out << kUsage << '\n';
+        return kDone;
+    }
+    try {
+        const CheckResult checked = checked_job_values(o.jobfile);
+        if (!checked.ok()) {
+            err << checked.failure->title << ": " << checked.failure->text << '\n';
+            return kFailed;
+        }
+        const std::string OS = platform::platform_tag(platform::platform_description());
+        const std::string date = o.date.empty() ? platform::local_time_text("%d/%m/%Y") : o.date;
+        if (o.geometry) return report_geometry(checked.values, OS, date, out, err);
+        return make_pattern(checked.values, o, OS, date, err);
+    } catch (const JobRefused& e) {
+        err << "Error: " << e.what() << '\n';
+        return kFailed;
+    } catch (const std::exception& e) {
+        err << "lenvra-pattern: " << e.what() << '\n';
+        return kFailed;
+    }
+}
+
+}  // namespace lenvra::cli
