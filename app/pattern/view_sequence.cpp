@@ -29,11 +29,12 @@ Sequence view_sequence(const PatternJob& job) {
     const int height = static_cast<int>(job.framehp);
     const ViewRange second = second_colour_views(job.nim, PatternJob::nb);
 
-    Sequence seq;
-    seq.reserve(static_cast<std::size_t>(job.nim));
+    // The views are independent: made in parallel, each by one thread.
+    Sequence seq(static_cast<std::size_t>(job.nim));
+#pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < job.nim; ++i) {
         const bool in_second = i >= second.istart && i < second.iend;
-        seq.emplace_back(width, height, PatternJob::mode, in_second ? sec_color : main_color);
+        seq[static_cast<std::size_t>(i)] = Image(width, height, PatternJob::mode, in_second ? sec_color : main_color);
     }
     return seq;
 }
