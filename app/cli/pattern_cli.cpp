@@ -59,6 +59,12 @@ int report_geometry(const JobRecord& values, const std::string& OS, const std::s
         return kFailed;
     }
     const StageSizes sizes = stage_sizes(job);
+    // Images too large for any machine are refused here too; whether this
+    // machine's memory suffices is left to the job itself.
+    if (const auto refusal = fit_refusal(sizes, std::nullopt)) {
+        err << "Error: " << *refusal << '\n';
+        return kFailed;
+    }
     job.npw = npw;  // reported as the geometry sets it
     out << geometry_json(job, sizes, peak_memory(sizes));
     return kDone;

@@ -213,6 +213,9 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
          "Input error: Value of lpi scale (1/inch/division) is out of range\n"},
         {"fw:400\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields\n"},
+        {job_text("2880", "1e8", "10", "60"),
+         "Error: The pattern would be 11338586832 x 2835 pixels: too large, an image can be at most "
+         "2147483647 pixels wide and high\n"},
     };
     for (const Case& c : cases) {
         const fs::path out = dir_ / "refused.tif";

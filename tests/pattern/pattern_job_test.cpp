@@ -414,15 +414,16 @@ TEST(PatternJob, JobTooLargeForTheMemoryIsRefusedWithItsSize) {
 }
 
 TEST(PatternJob, PatternWiderThanAnImageCanBeIsRefused) {
-    // 1000 m wide at 2880 ppi: 113 million pixels across.
+    // 100 km wide at 2880 ppi: 11 billion pixels across.
     Harness h;
-    JobInput in{2880, 1e6, 10, 5, 60, 0.1, "", "edge", "bright"};
+    JobInput in{2880, 1e8, 10, 5, 60, 0.1, "", "edge", "bright"};
     try {
         run_pattern_job(job_record(in), "", h.ctx);
         FAIL() << "not refused";
     } catch (const JobRefused& e) {
-        const std::string text = e.what();
-        EXPECT_EQ(text.rfind("The pattern would be ", 0), 0u) << text;
+        EXPECT_STREQ(e.what(),
+                     "The pattern would be 11338586832 x 2835 pixels: too large, an image can be at most "
+                     "2147483647 pixels wide and high");
     }
     EXPECT_TRUE(h.info.history.empty());
 }
