@@ -64,10 +64,24 @@ std::string file_text(const fs::path& p) {
     return s.str();
 }
 
+// The scripted toolkit, noting the status text shown when the save dialog opens.
+class SaveWatchingToolkit : public ScriptedToolkit {
+public:
+    explicit SaveWatchingToolkit(const toolkit::TextVar& status) : status_(status) {}
+    std::string status_at_save;
+    std::string save_file(const toolkit::FileDialog& o) override {
+        status_at_save = status_.get();
+        return ScriptedToolkit::save_file(o);
+    }
+
+private:
+    const toolkit::TextVar& status_;
+};
+
 // Everything a job talks to, recorded.
 struct Harness {
-    ScriptedToolkit tk;
     toolkit::RecordingTextVar info;
+    SaveWatchingToolkit tk{info};
     toolkit::RecordingFrame frame{&info};
     PathsRecord paths{{"job", ""}, {"out", ""}};
     std::vector<std::string> logs;
@@ -153,6 +167,7 @@ TEST(PatternJob, StatusTextsLogLinesAndRedrawsInOrder) {
     EXPECT_EQ(h.frame.redraws,
               (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...", "Job completed."}));
     EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
+    EXPECT_EQ(h.tk.status_at_save, "Job completed.");
     ASSERT_EQ(h.tk.events.size(), 1u);
     const auto& save = h.tk.events[0];
     EXPECT_EQ(save.kind, ScriptedToolkit::Kind::SaveFile);
@@ -167,7 +182,6 @@ TEST(PatternJob, StatusTextsLogLinesAndRedrawsInOrder) {
 
 TEST(PatternJob, DevelopmentRunLogsTheCalibratedPitch) {
     Harness h;
-    TempFolder dir;
     h.ctx.script = true;
     h.tk.paths.push_back("");
     run_pattern_job(job_record(small_job()), "", h.ctx);
