@@ -1,5 +1,5 @@
 // The pattern stages on the canvas of a real job: the warp and the alignment
-// margins, per output pixel.
+// margins, with their output pixels per second ("px").
 #include <benchmark/benchmark.h>
 
 #include "image/ops.h"
@@ -49,10 +49,7 @@ void BM_Warp(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     const double pixels = static_cast<double>(crop.width()) * job.nph;
-    state.counters["ns_per_px"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_px"] = benchmark::Counter(pixels * state.iterations() / 1e9,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Warp)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -69,8 +66,7 @@ void BM_Margins(benchmark::State& state) {
         benchmark::DoNotOptimize(job.inter->im.data());
     }
     const double pixels = static_cast<double>(job.inter->im.width()) * job.inter->im.height();
-    state.counters["ns_per_px"] = benchmark::Counter(pixels * state.iterations() / 1e9,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Margins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
