@@ -26,6 +26,9 @@ bool HeadlessToolkit::ask_yes_no(const std::string&, const std::string&, toolkit
 std::string HeadlessToolkit::open_file(const toolkit::FileDialog&) { return ""; }
 
 std::string HeadlessToolkit::save_file(const toolkit::FileDialog& options) {
+    // The command line names one output: a second dialog is a cancel.
+    if (save_answered_) return "";
+    save_answered_ = true;
     if (options.defaultextension.empty()) return output_;
     return toolkit::add_default_extension(output_, options.defaultextension);
 }

@@ -13,7 +13,8 @@ namespace lenvra::cli {
 
 class HeadlessToolkit : public toolkit::Toolkit {
 public:
-    // `output`: the answer of every save dialog ("" cancels it); a name
+    // `output`: the answer of the first save dialog ("" cancels it; any
+    // later dialog is cancelled); a name
     // without an extension gets the dialog's default extension, as in a
     // desktop save dialog.
     HeadlessToolkit(std::string output, std::ostream& err);
@@ -34,6 +35,7 @@ private:
     std::string output_;
     std::ostream& err_;
     bool error_shown_ = false;
+    bool save_answered_ = false;
 };
 
 // The status text: every new text is a progress line, unless quiet.

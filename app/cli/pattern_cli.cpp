@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "cli_args.h"
 #include "geometry_report.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
 #include "headless_toolkit.h"
+#include "image/codecs.h"
+#include "toolkit/toolkit_rules.h"
 #include "pattern/annotate.h"
 #include "pattern/job_fit.h"
 #include "pattern/job_refused.h"
@@ -72,6 +75,19 @@ int report_geometry(const JobRecord& values, const std::string& OS, const std::s
 
 int make_pattern(const JobRecord& values, const CliOptions& o, const std::string& OS,
                  const std::string& date, std::ostream& err) {
+    // A missing output folder is reported before the work, not after it.
+    const std::filesystem::path folder = std::filesystem::path(o.output).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+        err << "lenvra-pattern: cannot write \"" << o.output << "\": the folder \"" << folder.string()
+            << "\" does not exist\n";
+        return kFailed;
+    }
+    const std::string output = toolkit::add_default_extension(o.output, ".tif");
+    if (!can_save_as(output)) {
+        err << "lenvra-pattern: the pattern can only be saved as a TIFF file (\".tif\"), not as \"" << output
+            << "\"\n";
+        return kFailed;
+    }
     HeadlessToolkit tk(o.output, err);
     ProgressLines info(err, o.quiet);
     NoWindowFrame frame;

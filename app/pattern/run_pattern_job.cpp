@@ -47,14 +47,6 @@ std::string path_value(const PathsRecord& paths, const std::string& name) {
     return "";
 }
 
-// The image library writes TIFF only; ".tif" and ".tiff" in any letter case.
-bool is_tiff_name(const std::string& name) {
-    std::string ext = std::filesystem::path(name).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return ext == ".tif" || ext == ".tiff";
-}
-
 class StageClock {
 public:
     explicit StageClock(PatternJobContext& ctx) : ctx_(ctx), start_(Clock::now()) {}
@@ -138,10 +130,16 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     dialog.title = "Save calibration pattern";
     dialog.filetypes = {{"tif files", ".tif"}};
     dialog.defaultextension = ".tif";
-    const std::string name = ctx.tk.save_file(dialog);
+    // A name that is no TIFF name is asked for again rather than refused: the
+    // pattern has been computed and must not be lost over a typo.
+    std::string name = ctx.tk.save_file(dialog);
+    while (!name.empty() && !can_save_as(name)) {
+        ctx.tk.show_error("Error",
+                          "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + name + "\"",
+                          ctx.root);
+        name = ctx.tk.save_file(dialog);
+    }
     if (!name.empty()) {
-        if (!is_tiff_name(name))
-            refuse(ctx, "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + name + "\"");
         clock.restart();
         save_image(job.inter->im, name, job.printden, job.ver_printden);
         clock.done("save");

@@ -62,9 +62,13 @@ Image open_image(const std::filesystem::path& path) {
     codec::fail_open(path, "not a PNG, JPEG or TIFF file");
 }
 
-void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres) {
+bool can_save_as(const std::filesystem::path& path) {
     const std::string ext = lower(path.extension().string());
-    if (ext == ".tif" || ext == ".tiff") {
+    return ext == ".tif" || ext == ".tiff";
+}
+
+void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres) {
+    if (can_save_as(path)) {
         write_tiff(image, path, xres, yres);
         return;
     }

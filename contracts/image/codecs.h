@@ -30,4 +30,7 @@ void write_tiff(const Image& image, const std::filesystem::path& path, double xr
 // and ".tiff" (any letter case) are supported; other extensions throw.
 void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres);
 
+// Whether save_image can write a file of this name (".tif" or ".tiff").
+bool can_save_as(const std::filesystem::path& path);
+
 }  // namespace lenvra

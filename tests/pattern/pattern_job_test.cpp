@@ -442,18 +442,30 @@ TEST(PatternJob, PatternWiderThanAnImageCanBeIsRefused) {
     EXPECT_TRUE(h.info.history.empty());
 }
 
-TEST(PatternJob, OtherExtensionThanTifIsRefusedAndNothingWritten) {
+TEST(PatternJob, OtherExtensionThanTifIsExplainedAndTheSaveDialogShownAgain) {
     Harness h;
     TempFolder dir;
     h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
     const fs::path png = dir.path() / "pattern.png";
     h.tk.paths.push_back(png.string());
-    EXPECT_THROW(run_pattern_job(job_record(small_job()), "", h.ctx), JobRefused);
-    EXPECT_EQ(h.tk.events.back().kind, ScriptedToolkit::Kind::Error);
-    EXPECT_EQ(h.tk.events.back().text,
+    h.tk.paths.push_back("");  // then the user cancels
+    run_pattern_job(job_record(small_job()), "", h.ctx);
+    const auto errors = h.tk.of_kind(ScriptedToolkit::Kind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
               "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + png.string() + "\"");
+    EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::SaveFile).size(), 2u);
     EXPECT_FALSE(fs::exists(png));
-    EXPECT_FALSE(fs::exists(h.ctx.paths_file));
+    EXPECT_TRUE(fs::exists(h.ctx.paths_file));  // a cancelled save still stores the folders
+
+    // A TIFF name on the second try is written.
+    Harness again;
+    const fs::path tif = dir.path() / "pattern.tif";
+    again.tk.paths.push_back(png.string());
+    again.tk.paths.push_back(tif.string());
+    run_pattern_job(job_record(small_job()), "", again.ctx);
+    EXPECT_TRUE(fs::exists(tif));
+    EXPECT_FALSE(fs::exists(png));
 }
 
 TEST(PatternJob, UpperCaseTiffExtensionIsATiff) {
