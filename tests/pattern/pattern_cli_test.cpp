@@ -136,7 +136,8 @@ TEST_F(CliTest, WritesThePatternWithProgressLines) {
     const fs::path job = job_file(job_text("700.0", "20.0", "10.0", "25.0"));
     const Result r = run({job.string(), "-o", out.string(), "--date", "05/03/2024"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "Creating pattern...\nInterlacing...\nAdding alignment aids...\nCalibrating...\nJob completed.\n");
+    EXPECT_EQ(r.err, "Creating pattern...\nInterlacing...\nAdding alignment aids...\nCalibrating...\nJob completed.\n"
+                     "Pattern saved to " + out.string() + "\n");
     EXPECT_EQ(r.out, "");
     const Image im = open_image(out);
 
