@@ -1,6 +1,13 @@
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +139,78 @@ TEST(ParseNumber, AcceptsTheNumberSyntaxAndNothingElse) {
         ASSERT_TRUE(v.has_value()) << t;
         EXPECT_TRUE(std::isnan(*v)) << t;
     }
+}
+
+TEST(ParseNumber, OutOfRangeMagnitudesGiveInfinityOrZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(parse_number("1e999"), inf);
+    EXPECT_EQ(parse_number("-1e999"), -inf);
+    EXPECT_EQ(parse_number("123456e99999999999999999999"), inf);
+    EXPECT_EQ(parse_number("0.0001e313"), inf);
+    const auto tiny = parse_number("1e-999");
+    ASSERT_TRUE(tiny.has_value());
+    EXPECT_EQ(*tiny, 0.0);
+    EXPECT_FALSE(std::signbit(*tiny));
+    const auto negative_tiny = parse_number("-000.00012e-99999999999999999999");
+    ASSERT_TRUE(negative_tiny.has_value());
+    EXPECT_EQ(*negative_tiny, 0.0);
+    EXPECT_TRUE(std::signbit(*negative_tiny));
+    EXPECT_EQ(parse_number("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(parse_number("1.7976931348623157e308"), std::numeric_limits<double>::max());
+}
+
+// Sets LC_NUMERIC to a locale that writes a decimal comma, as a desktop
+// toolkit does on start-up with the user's settings, and restores it after.
+// On Linux without such a locale installed, one is compiled into a temporary
+// folder when the locale sources are there.
+class DecimalCommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        if (use_comma_locale()) return;
+#if defined(__linux__)
+        folder_ = std::filesystem::temp_directory_path() / ("lenvra-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const std::string command = "localedef -i de_DE -f UTF-8 \"" + (folder_ / "de_DE.UTF-8").string() +
+                                    "\" >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            ::setenv("LOCPATH", folder_.c_str(), 1);
+            if (use_comma_locale()) return;
+        }
+#endif
+        GTEST_SKIP() << "no locale with a decimal comma is available";
+    }
+    void TearDown() override {
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+        if (!folder_.empty()) {
+            ::unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+private:
+    static bool use_comma_locale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+                std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+                return true;
+        }
+        return false;
+    }
+    std::string previous_;
+    std::filesystem::path folder_;
+};
+
+TEST_F(DecimalCommaLocale, NumbersAreReadAndWrittenWithAPoint) {
+    EXPECT_EQ(parse_number("0.1"), 0.1);
+    EXPECT_EQ(parse_number(" 700.5 "), 700.5);
+    EXPECT_EQ(parse_number("-2.5E-1"), -0.25);
+    EXPECT_EQ(parse_number("1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(parse_number("0,1").has_value());
+    EXPECT_EQ(number_text(24.9), "24.9");
+    EXPECT_EQ(round_to_decimals(24.85, 1), 24.9);
+    EXPECT_EQ(round_to_decimals(0.125, 2), 0.12);
 }
 
 }  // namespace

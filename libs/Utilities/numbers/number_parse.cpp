@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -46,7 +48,7 @@ std::optional<double> parse_number(std::string_view text) {
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
 
-    const std::string full(text);
+    std::string full(text);
     std::string_view body = text;
     bool negative = false;
     if (body.front() == '+' || body.front() == '-') {
@@ -62,6 +64,12 @@ std::optional<double> parse_number(std::string_view text) {
     if (!is_decimal(body)) return std::nullopt;
     // The syntax is checked; strtod does the correctly rounded conversion
     // (overflow gives inf and underflow 0, as a user would expect of "1e999").
+    // It reads the decimal point of the C locale, which a desktop toolkit may
+    // have set to the user's (a decimal comma, say): put that in place of ".".
+    const char* point = std::localeconv()->decimal_point;
+    const auto dot = full.find('.');
+    if (dot != std::string::npos && point != nullptr && std::strcmp(point, ".") != 0)
+        full.replace(dot, 1, point);
     errno = 0;
     return std::strtod(full.c_str(), nullptr);
 }
