@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
+#include <clocale>
 #include <stdexcept>
 
 #include "toolkit/qt/pack_layout.h"
@@ -179,7 +180,13 @@ public:
 
 }  // namespace
 
-QtToolkit::QtToolkit() = default;
+QtToolkit::QtToolkit() {
+    // QApplication applies the user's locale to the C library on Linux and
+    // macOS; under a decimal comma strtod would read "700.5" as 700. Numbers
+    // typed, read from job files and written are always with a point.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 QtToolkit::~QtToolkit() = default;
 
 QWidget* QtToolkit::widget_of(const Widget& widget) {

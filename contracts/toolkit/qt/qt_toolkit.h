@@ -4,7 +4,8 @@
 // and message boxes (native on Windows and macOS).
 //
 // A QApplication must exist before the toolkit is made, and everything runs
-// on its thread. Let the application not quit when its last window closes:
+// on its thread. Making the toolkit sets the C library's number conventions
+// back to "C", which the QApplication had set to the user's. Let the application not quit when its last window closes:
 // the program ends when its job loop returns, not from an event loop.
 #pragma once
 
