@@ -5,7 +5,8 @@
 // Rules shared by every operation in this folder:
 //  - a box is (left, top, right, bottom), right and bottom exclusive;
 //  - positions may be negative or beyond the edges: what falls outside a
-//    destination is dropped, what is read from outside a source is 0 (black);
+//    destination is dropped, what is read from outside a source is 0 in
+//    every channel (black, and for "RGBA" transparent);
 //  - nothing is blended: pasting copies every channel, alpha included;
 //  - width and height may be 0.
 #pragma once

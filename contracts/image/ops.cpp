@@ -63,7 +63,9 @@ Image crop(const Image& src, const Box& box) {
     if (box.width() < 0 || box.height() < 0) throw std::invalid_argument("crop: box has negative size");
     if (box.width() > std::numeric_limits<int>::max() || box.height() > std::numeric_limits<int>::max())
         throw std::invalid_argument("crop: box is too large for an image");
-    Image out(static_cast<int>(box.width()), static_cast<int>(box.height()), src.mode());
+    // Outside the source is 0 in every channel, alpha included.
+    Image out(static_cast<int>(box.width()), static_cast<int>(box.height()), src.mode(),
+              Color::rgb(0, 0, 0, 0));
     paste(out, src, -box.left, -box.top);
     return out;
 }

@@ -16,7 +16,8 @@ void paste(Image& dst, const Image& src, const Box& box);
 // Fills a box of dst with a colour, clipped at the edges.
 void fill(Image& dst, const Box& box, Color color);
 
-// The box of src as a new image of the box's size; parts outside src are 0.
+// The box of src as a new image of the box's size; parts outside src are 0
+// in every channel (for "RGBA" transparent, not the opaque black of a new image).
 Image crop(const Image& src, const Box& box);
 
 // Column order reversed ("mirror"): x -> width - 1 - x.

@@ -113,6 +113,20 @@ TEST(Crop, HasTheBoxSizeAndZerosOutsideTheSource) {
     EXPECT_THROW(crop(src, Box{0, 0, std::int64_t{1} << 32, 1}), std::invalid_argument);
 }
 
+TEST(Crop, OutsideAnRgbaSourceEveryChannelIsZeroAlphaIncluded) {
+    // Outside the source is 0 in every channel: transparent, unlike a new
+    // image without a colour, which is opaque black.
+    const Image src = encoded(2, 2, Mode::RGBA);
+    const Image out = crop(src, Box{-1, 0, 3, 3});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const bool inside = x >= 1 && x < 3 && y < 2;
+                ASSERT_EQ(out.at(x, y, c), inside ? src.at(x - 1, y, c) : 0) << x << "," << y << " channel " << c;
+            }
+    EXPECT_EQ(Image(1, 1, Mode::RGBA).at(0, 0, 3), 255);
+}
+
 TEST(Fill, IsCutAtTheEdges) {
     Image img(4, 3);
     fill(img, Box{-2, 2, 2, 9}, Color::grey(9));
