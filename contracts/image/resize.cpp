@@ -5,6 +5,7 @@
 // inner loops are plain multiply-adds over a few bytes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -149,11 +150,13 @@ Image resample_height(const Image& src, int out_h) {
     return out;
 }
 
+// floor((i + 0.5) * in / out) in whole numbers: in doubles the product can
+// fall just below a whole number and pick the pixel before it.
 std::vector<int> nearest_index(int in_size, int out_size) {
     std::vector<int> index(static_cast<std::size_t>(out_size));
-    const double scale = static_cast<double>(in_size) / out_size;
+    const std::int64_t in = in_size, twice_out = 2 * static_cast<std::int64_t>(out_size);
     for (int i = 0; i < out_size; ++i)
-        index[i] = std::min(in_size - 1, static_cast<int>(std::floor((i + 0.5) * scale)));
+        index[i] = static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * in / twice_out);
     return index;
 }
 

@@ -294,6 +294,24 @@ TEST(NearestResize, TakesTheSourcePixelUnderEachCentre) {
     }
 }
 
+TEST(NearestResize, ExactIntegerCentresTakeThatPixel) {
+    // (x + 0.5) * in / out is a whole number here; in doubles the product
+    // (x + 0.5) * (in / out) falls just below it, and floor took the pixel before.
+    const struct {
+        int in, out, x, source;
+    } cases[] = {{2, 49, 24, 1}, {2, 103, 51, 1}, {4, 98, 24, 1}, {6, 47, 23, 3}, {8, 49, 24, 4}};
+    for (const auto& c : cases) {
+        ASSERT_EQ((2 * c.x + 1) * c.in % (2 * c.out), 0) << "not an exact case";
+        Image src(c.in, 1);
+        for (int x = 0; x < c.in; ++x) src.at(x, 0) = static_cast<std::uint8_t>(x);
+        EXPECT_EQ(resize(src, c.out, 1, Filter::Nearest).at(c.x, 0), c.source)
+            << c.in << " -> " << c.out << " at " << c.x;
+        Image column(1, c.in);
+        for (int y = 0; y < c.in; ++y) column.at(0, y) = static_cast<std::uint8_t>(y);
+        EXPECT_EQ(resize(column, 1, c.out, Filter::Nearest).at(0, c.x), c.source) << "height";
+    }
+}
+
 TEST(NearestResize, WideningOnePixelColumnRepeatsIt) {
     Image column(1, 5, Mode::RGB);
     for (int y = 0; y < 5; ++y)
