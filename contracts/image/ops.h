@@ -59,7 +59,9 @@ ResampleWeights bicubic_weights(int in_size, int out_size);
 inline std::uint8_t clamp_to_byte(double v) {
     if (!(v > 0.0)) return 0;
     if (v >= 254.5) return 255;
-    return static_cast<std::uint8_t>(v + 0.5);
+    // Adding 0.5 itself would round the sum for the double just below 0.5 up
+    // to 1.0; one bit less gives floor(v + 0.5) for every v.
+    return static_cast<std::uint8_t>(v + 0.49999999999999994);
 }
 
 }  // namespace lenvra

@@ -261,6 +261,16 @@ TEST(BicubicWeights, AreNormalisedAndCutAtTheEdges) {
     }
 }
 
+TEST(ClampToByte, RoundsHalvesUpAndClamps) {
+    const struct {
+        double in;
+        int out;
+    } cases[] = {{std::nextafter(0.5, 0.0), 0}, {0.5, 1}, {std::nextafter(1.5, 0.0), 1}, {1.5, 2},
+                 {2.5, 3}, {127.49999999999999, 127}, {std::nextafter(254.5, 0.0), 254}, {254.5, 255},
+                 {-0.4, 0}, {-7, 0}, {255.4, 255}, {1e9, 255}, {std::nan(""), 0}};
+    for (const auto& c : cases) EXPECT_EQ(clamp_to_byte(c.in), c.out) << c.in;
+}
+
 TEST(BicubicWeights, EmptySidesGiveNoWeights) {
     EXPECT_TRUE(bicubic_weights(5, 0).start.empty());
     const ResampleWeights from_nothing = bicubic_weights(0, 3);
