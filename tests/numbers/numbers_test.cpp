@@ -74,8 +74,12 @@ TEST(Rounding, DecimalsRoundTheExactDoubleTiesToEven) {
         {2.675, 2, 2.67},   // the double lies below 2.675
         {0.1, 2, 0.1},     {0.14, 3, 0.14},   {0.0015, 4, 0.0015},
         {24.85, 2, 24.85}, {24.9999, 3, 25.0}, {-1.005, 2, -1.0},
+        {2.5, 0, 2.0},      {3.5, 0, 4.0},      {-0.125, 2, -0.12}, // exact ties -> even
+        {1.005, 2, 1.0},    {0.135, 2, 0.14},   {2.675, 3, 2.675},  // the doubles lie below, above, near
+        {1e300, 2, 1e300},  {5e-324, 400, 5e-324}, {0.0625, 3, 0.062},
     };
-    for (const auto& c : cases) EXPECT_EQ(round_to_decimals(c.in, c.n), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(round_to_decimals(c.in, c.n), c.out) << c.in << " to " << c.n;
+    EXPECT_THROW(round_to_decimals(1234.5, -2), std::invalid_argument);
 }
 
 TEST(Rounding, TruncationAndFloorDivision) {
@@ -90,6 +94,12 @@ TEST(Rounding, TruncationAndFloorDivision) {
         EXPECT_EQ(floor_div(c.a, c.b), c.q) << c.a << " // " << c.b;
         EXPECT_EQ(floor_mod(c.a, c.b), c.r) << c.a << " % " << c.b;
     }
+    EXPECT_THROW(floor_div(5, 0), std::domain_error);
+    EXPECT_THROW(floor_mod(5, 0), std::domain_error);
+    const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    EXPECT_THROW(floor_div(lowest, -1), std::overflow_error);
+    EXPECT_EQ(floor_mod(lowest, -1), 0);
+    EXPECT_EQ(floor_div(lowest, 2), lowest / 2);
 }
 
 TEST(Rounding, OverflowIsAnErrorNotUndefinedBehaviour) {

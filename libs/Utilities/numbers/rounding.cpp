@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,8 @@ double round_half_even(double x) {
 std::int64_t round_to_int(double x) { return checked_int(round_half_even(x), x); }
 
 double round_to_decimals(double x, int n) {
+    // printf reads a negative precision as none at all (six decimals).
+    if (n < 0) throw std::invalid_argument("cannot round to " + std::to_string(n) + " decimals");
     if (!std::isfinite(x)) return x;
     // printf's %f conversion is exact on the binary value and breaks exact ties
     // to even, which is what rounding "the exact double" means.
@@ -44,13 +47,26 @@ double round_to_decimals(double x, int n) {
 
 std::int64_t trunc_to_int(double x) { return checked_int(std::trunc(x), x); }
 
+namespace {
+
+void check_divisor(std::int64_t a, std::int64_t b) {
+    if (b == 0) throw std::domain_error("division by zero: " + std::to_string(a) + " / 0");
+}
+
+}  // namespace
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    check_divisor(a, b);
+    if (b == -1 && a == std::numeric_limits<std::int64_t>::min())
+        throw std::overflow_error("quotient out of range: " + std::to_string(a) + " / -1");
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
 
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
+    check_divisor(a, b);
+    if (b == -1) return 0;  // a % -1 overflows for the lowest a
     std::int64_t r = a % b;
     if (r != 0 && ((r < 0) != (b < 0))) r += b;
     return r;
