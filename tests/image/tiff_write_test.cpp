@@ -110,8 +110,9 @@ TEST(WriteTiff, RoundTripsModeSizePixelsAndTags) {
     }
 }
 
-TEST(WriteTiff, ResolutionIsStoredExactly) {
-    // The rational in the file is 1401/2, not a float approximation.
+TEST(WriteTiff, ResolutionKeepsItsFraction) {
+    // 700.5 is stored as the rational 1401/2. libtiff holds resolutions in
+    // single precision, so 25.4 comes back as the float nearest to it.
     TempDir dir;
     write_tiff(Image(2, 2), dir / "r.tif", 700.5, 25.4);
     TIFF* tif = TIFFOpen((dir / "r.tif").c_str(), "r");
