@@ -9,11 +9,24 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
+
 
 namespace lenvra {
 
 namespace {
+
+long process_id() {
+#ifdef _WIN32
+    return static_cast<long>(::_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
 
 bool valid_utf8(const std::string& s) {
     std::size_t i = 0;
@@ -92,7 +105,7 @@ std::string read_text_file(const std::filesystem::path& path) {
 std::filesystem::path temporary_sibling(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    tmp += ".tmp-" + std::to_string(process_id()) + "-" + std::to_string(counter++);
     return tmp;
 }
 
