@@ -37,19 +37,33 @@ bool supported_tag(const std::string& tag) {
 
 Environment process_environment() {
     return [](const std::string& name) -> std::optional<std::string> {
+#if defined(_WIN32)
+        // The wide environment: getenv gives the ANSI code page, which cannot
+        // hold every user name. The names asked for are ASCII.
+        const std::wstring wide_name(name.begin(), name.end());
+        const wchar_t* value = ::_wgetenv(wide_name.c_str());
+        if (!value) return std::nullopt;
+        const std::u8string text = std::filesystem::path(value).u8string();
+        return std::string(text.begin(), text.end());
+#else
         const char* value = std::getenv(name.c_str());
         if (!value) return std::nullopt;
         return std::string(value);
+#endif
     };
 }
 
 namespace {
 
+std::filesystem::path utf8_folder(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 std::filesystem::path required(const Environment& env, const std::string& name) {
     const auto value = env(name);
     if (!value || value->empty())
         throw std::runtime_error("cannot find the user's data folder: " + name + " is not set");
-    return std::filesystem::path(*value);
+    return utf8_folder(*value);
 }
 
 }  // namespace
@@ -60,7 +74,7 @@ std::filesystem::path app_data_folder(const std::string& tag, const std::string&
     if (tag == "macOS") return required(env, "HOME") / "Library" / "Application Support" / vendor;
     // XDG: a relative $XDG_DATA_HOME is invalid and must be ignored.
     if (const auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-        const std::filesystem::path base(*xdg);
+        const std::filesystem::path base = utf8_folder(*xdg);
         if (base.is_absolute()) return base / vendor;
     }
     return required(env, "HOME") / ".local" / "share" / vendor;

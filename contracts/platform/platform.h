@@ -21,7 +21,8 @@ std::string platform_tag(const std::string& description);
 // The tags the program runs on. "Linux" behaves like "Windo".
 bool supported_tag(const std::string& tag);
 
-// Looks up an environment variable; nullopt when it is not set.
+// Looks up an environment variable, giving its value as UTF-8 text (on
+// Windows from the wide environment); nullopt when it is not set.
 using Environment = std::function<std::optional<std::string>(const std::string& name)>;
 Environment process_environment();
 

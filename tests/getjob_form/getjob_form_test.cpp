@@ -404,6 +404,31 @@ TEST_F(JobForm, BoundaryAndSpecialNumbersPass) {
     EXPECT_EQ(number_value(r.user_pars, "scale"), 1.0);
 }
 
+TEST_F(JobForm, JobFileAtANonAsciiPathIsSavedAndOpenedUnderItsName) {
+    // "Prüfung/Ζωή" as the dialogs give it: UTF-8 text.
+    const std::string folder = dir.text() + "/Pr\xC3\xBC" "fung";
+    std::filesystem::create_directory(std::u8string(folder.begin(), folder.end()));
+    const std::string chosen = folder + "/\xCE\x96\xCF\x89\xCE\xAE";
+    tk.paths = {"", chosen};
+    tk.answers = {true};
+    type_required();
+    tk.click("Submit");
+    const JobResult saved = run();
+    ASSERT_EQ(saved.jobfile, chosen + ".txt");
+    const std::string on_disk = chosen + ".txt";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::u8string(on_disk.begin(), on_disk.end())));
+
+    ScriptedToolkit again;
+    auto window = again.create_main_window();
+    again.paths = {saved.jobfile};
+    again.click("Submit");
+    const JobResult opened = getjob(again, form, pars, *window);
+    EXPECT_TRUE(opened.job_submitted);
+    EXPECT_EQ(opened.jobfile, saved.jobfile);
+    EXPECT_EQ(opened.user_pars, saved.user_pars);
+    EXPECT_TRUE(again.of_kind(Kind::Question).empty());
+}
+
 TEST_F(JobForm, UnwritableSavePathFails) {
     tk.paths = {"", dir.text("missing/folder/job")};
     tk.answers = {true};

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "files/utf8_path.h"
 
 namespace lenvra {
 
@@ -84,16 +85,16 @@ std::string latin1_to_utf8(const std::string& s) {
 std::string read_text_file(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error("cannot read \"" + path.string() + "\": it is a folder");
+        throw std::runtime_error("cannot read \"" + path_text(path) + "\": it is a folder");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot open \"" + path.string() + "\" for reading: " +
+        throw std::runtime_error("cannot open \"" + path_text(path) + "\" for reading: " +
                                  std::strerror(errno));
     }
     std::ostringstream buf;
     buf << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot read \"" + path.string() + "\"");
+    if (in.bad()) throw std::runtime_error("cannot read \"" + path_text(path) + "\"");
     std::string text = buf.str();
     if (valid_utf8(text)) {
         if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
@@ -114,7 +115,7 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) {
-            throw std::runtime_error("cannot write \"" + path.string() + "\": " +
+            throw std::runtime_error("cannot write \"" + path_text(path) + "\": " +
                                      std::strerror(errno));
         }
         out << text;
@@ -122,7 +123,7 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(tmp, ignored);
-            throw std::runtime_error("cannot write \"" + path.string() + "\": write failed");
+            throw std::runtime_error("cannot write \"" + path_text(path) + "\": write failed");
         }
     }
     std::error_code ec;
@@ -130,7 +131,7 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        throw std::runtime_error("cannot write \"" + path.string() + "\": " + ec.message());
+        throw std::runtime_error("cannot write \"" + path_text(path) + "\": " + ec.message());
     }
 }
 

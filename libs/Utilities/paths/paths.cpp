@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "files/text_file.h"
+#include "files/utf8_path.h"
 
 namespace lenvra {
 
@@ -72,17 +73,12 @@ std::string_view trim_blanks(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-// The texts are UTF-8 on every platform; the file system gets them as such.
-std::filesystem::path fs_path(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 // True when a file that is not a folder exists there, links followed. Any
 // question the file system cannot answer counts as "no such file".
 bool names_regular_file(const std::string& text) {
     if (text.empty()) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(fs_path(text), ec);
+    return std::filesystem::is_regular_file(utf8_path(text), ec);
 }
 
 // What a remembered value stands for: the folder of a file it names, else

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
 
@@ -36,7 +37,7 @@ LoadedJob openjob(Toolkit& tk, const FormDescription& form, const DialogRecord& 
                   const void* root) {
     const std::string path = std::get<std::string>(tkdlg(tk, dlg, root));
     if (path.empty()) return {default_values(form), ""};
-    return {read_job_file(path, form), path};
+    return {read_job_file(utf8_path(path), form), path};
 }
 
 // Entry by entry by key: numbers by value, texts exactly, never a number
@@ -64,7 +65,7 @@ std::string savejob(Toolkit& tk, const DialogRecord& dlg, const JobRecord& pars,
     save.title = "Save job file";
     const std::string path = std::get<std::string>(tkdlg(tk, save, root));
     if (path.empty()) return "";
-    write_job_file(path, pars);
+    write_job_file(utf8_path(path), pars);
     return path;
 }
 
