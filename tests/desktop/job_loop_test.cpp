@@ -12,6 +12,7 @@
 #include "desktop/startup.h"
 #include "paths/paths.h"
 #include "paths/temp_folder.h"
+#include "platform/platform.h"
 #include "program_exit/program_exit.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -125,11 +126,23 @@ TEST_F(Program, FirstStartQuitAtOnce) {
 TEST_F(Program, LogRecordsHaveTheTimeFormatAndNoLevel) {
     tk.paths = {""};
     tk.click("Quit");
+    const std::string before = platform::local_time_text("%d-%b-%y %H:%M:%S");
     run();
+    const std::string after = platform::local_time_text("%d-%b-%y %H:%M:%S");
     const std::regex record(R"(\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d )"
                             R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d - Lenvra version 7\.3 launched\n)"
                             R"(\d\d-[A-Z][a-z]{2}-\d\d \d\d:\d\d:\d\d -  Execution starts\.\.\.\n)");
-    EXPECT_TRUE(std::regex_match(console.str(), record)) << console.str();
+    ASSERT_TRUE(std::regex_match(console.str(), record)) << console.str();
+    // The stamp is the local time of the record: this day, month and year
+    // (two digits: "24" in 2024), between the clock read before and after.
+    const std::string stamp = console.str().substr(0, before.size());
+    if (before.substr(0, 9) == after.substr(0, 9)) {
+        EXPECT_GE(stamp, before);
+        EXPECT_LE(stamp, after);
+    } else {  // the run crossed midnight
+        EXPECT_TRUE(stamp.substr(0, 9) == before.substr(0, 9) || stamp.substr(0, 9) == after.substr(0, 9))
+            << stamp;
+    }
 }
 
 TEST_F(Program, PackagedRunLogsToTheFileEmptiedAtStart) {
