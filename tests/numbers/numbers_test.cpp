@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -184,6 +185,7 @@ protected:
         const std::string command = "localedef -i de_DE -f UTF-8 \"" + (folder_ / "de_DE.UTF-8").string() +
                                     "\" >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
+            if (const char* given = std::getenv("LOCPATH")) previous_locpath_ = given;
             ::setenv("LOCPATH", folder_.c_str(), 1);
             if (use_comma_locale()) return;
         }
@@ -193,7 +195,11 @@ protected:
     void TearDown() override {
         std::setlocale(LC_NUMERIC, previous_.c_str());
         if (!folder_.empty()) {
-            ::unsetenv("LOCPATH");
+            if (previous_locpath_) {
+                ::setenv("LOCPATH", previous_locpath_->c_str(), 1);
+            } else {
+                ::unsetenv("LOCPATH");
+            }
             std::error_code ignored;
             std::filesystem::remove_all(folder_, ignored);
         }
@@ -210,6 +216,7 @@ private:
     }
     std::string previous_;
     std::filesystem::path folder_;
+    std::optional<std::string> previous_locpath_;
 };
 
 TEST_F(DecimalCommaLocale, NumbersAreReadAndWrittenWithAPoint) {
