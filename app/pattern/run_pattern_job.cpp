@@ -32,6 +32,17 @@ namespace {
     throw JobRefused(text);
 }
 
+// The value of `compute`, whose refusal (JobRefused, without a box) is shown
+// in the job's error box first.
+template <class Compute>
+auto refusing(PatternJobContext& ctx, Compute&& compute) {
+    try {
+        return compute();
+    } catch (const JobRefused& refusal) {
+        refuse(ctx, refusal.what());
+    }
+}
+
 void set_path(PathsRecord& paths, const std::string& name, const std::string& folder) {
     for (auto& [key, value] : paths)
         if (key == name) {
@@ -78,22 +89,17 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     // paths file is only written once the job has run.
     set_path(ctx.paths, "job", folder_of(jobfile));
 
-    PatternJob job;
-    try {
-        job = derive_geometry(user_pars);
-    } catch (const JobRefused& refusal) {
-        refuse(ctx, refusal.what());
-    }
+    PatternJob job = refusing(ctx, [&] { return derive_geometry(user_pars); });
     job.OS = ctx.OS;
     job.date = ctx.date;
 
     // The canvas size follows from the geometry, so npw and nph take their
     // canvas values already: the checks below read them as the stages will.
-    const ImageSize canvas = canvas_size(job);
+    const ImageSize canvas = refusing(ctx, [&] { return canvas_size(job); });
     job.npw = canvas.width;
     job.nph = canvas.height;
     if (const auto text = annotation_refusal(job)) refuse(ctx, *text);
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = refusing(ctx, [&] { return stage_sizes(job); });
     const std::optional<std::uint64_t> memory = ctx.memory_available ? ctx.memory_available : available_memory();
     if (const auto text = fit_refusal(sizes, memory)) refuse(ctx, *text);
 

@@ -1,19 +1,24 @@
 #include "pattern/stage_sizes.h"
 
-#include <stdexcept>
 #include <string>
 
+#include "numbers/number_text.h"
 #include "numbers/rounding.h"
+#include "pattern/job_refused.h"
 #include "pattern/warp.h"
 
 namespace lenvra {
 
 namespace {
 
+[[noreturn]] void too_large(const char* what, double pixels) {
+    throw JobRefused(std::string("The pattern would be too large: ") + what + " would be " + number_text(pixels) +
+                     " pixels");
+}
+
 std::int64_t times(std::int64_t a, std::int64_t b, const char* what) {
     std::int64_t out = 0;
-    if (__builtin_mul_overflow(a, b, &out))
-        throw std::overflow_error(std::string("pattern sizes: ") + what + " does not fit in 64 bits");
+    if (__builtin_mul_overflow(a, b, &out)) too_large(what, static_cast<double>(a) * static_cast<double>(b));
     return out;
 }
 
@@ -39,8 +44,14 @@ StageSizes stage_sizes(const PatternJob& job) {
 
     const std::int64_t cs = job.cell_size;
     const std::int64_t ncells = s.annotated.width / cs;
-    s.margins = {times(ncells + 2 * std::int64_t{job.nsteps}, cs, "the margins' width"),
-                 s.annotated.height + 2 * job.marginhp};
+    // A margin height of a few hundred million kilometres is a valid form
+    // value: its rows must not wrap around.
+    std::int64_t margin_rows = 0, height = 0;
+    if (__builtin_mul_overflow(job.marginhp, std::int64_t{2}, &margin_rows) ||
+        __builtin_add_overflow(s.annotated.height, margin_rows, &height))
+        too_large("the height with the margins",
+                  static_cast<double>(s.annotated.height) + 2.0 * static_cast<double>(job.marginhp));
+    s.margins = {times(ncells + 2 * std::int64_t{job.nsteps}, cs, "the width with the margins"), height};
     s.target_width = times(job.nsteps, cs, "the target width");
 
     // The calibration splits at the centre (dropping an odd last column) and

@@ -29,14 +29,15 @@ struct StageSizes {
 };
 
 // The canvas the interlacing library builds for the job: mm2pix(framew, lpic)
-// cells of cell_size pixels across, mm2pix(frameh, printden) rows.
+// cells of cell_size pixels across, mm2pix(frameh, printden) rows. Throws
+// JobRefused like stage_sizes.
 ImageSize canvas_size(const PatternJob& job);
 
 // Every stage's image size. Needs the geometry of derive_geometry with npw and
 // nph already holding the canvas size (as the stages will see them), and a job
 // the annotation accepts (see annotation_refusal); loads the label font to
-// measure the labels. Throws std::overflow_error when a size does not fit in
-// 64 bits.
+// measure the labels. Throws JobRefused ("The pattern would be too large:
+// ...") when a size does not fit in 64 bits.
 StageSizes stage_sizes(const PatternJob& job);
 
 }  // namespace lenvra

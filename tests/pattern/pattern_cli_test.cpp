@@ -214,6 +214,9 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
          "Input error: Value of lpi scale (1/inch/division) is out of range\n"},
         {"fw:400\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields\n"},
+        {"ppi:700\nfw:20\nfh:10\nmarginh:2e17\nlpic:25\nscale:0.1\ncomment:\nMode:edge\nTheme:bright\n",
+         "Error: The pattern would be too large: the height with the margins would be 1.1023622047244095e+19 "
+         "pixels\n"},
         {job_text("2880", "1e8", "10", "60"),
          "Error: The pattern would be 11338586832 x 2835 pixels: too large, an image can be at most "
          "2147483647 pixels wide and high\n"},

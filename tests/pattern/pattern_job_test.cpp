@@ -367,6 +367,8 @@ TEST(PatternJob, RefusalShowsItsBoxThenThrowsAndStoresNothing) {
     grey.theme = "grey";
     JobInput inf_width = small_job();
     inf_width.fw = std::numeric_limits<double>::infinity();
+    JobInput tall_margins = small_job();  // 5.5e18 rows above and below: more than 64 bits can count
+    tall_margins.marginh = 2e17;
     const Refused cases[] = {
         {{100, 400, 10, 5, 80, 0.1, "", "edge", "bright"}, "Printing density must be at least 161 ppi"},
         {{700, 400, 10, 5, 25, 1, "", "edge", "bright"}, "Scale must be less than 1"},
@@ -375,6 +377,8 @@ TEST(PatternJob, RefusalShowsItsBoxThenThrowsAndStoresNothing) {
         {{700, 400, 10, 5, 25, 0.0005, "", "edge", "bright"}, "Scale must be larger than 0.001"},
         {grey, "Unknown theme \"grey\": it must be \"bright\" or \"dark\""},
         {inf_width, "Value of Pattern width (mm) must be a finite number"},
+        {tall_margins, "The pattern would be too large: the height with the margins would be "
+                       "1.1023622047244095e+19 pixels"},
     };
     for (const Refused& c : cases) {
         Harness h;
