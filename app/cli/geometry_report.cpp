@@ -92,6 +92,7 @@ std::string geometry_json(const PatternJob& job, const StageSizes& s, std::uint6
     o.add("framehp", job.framehp);
     o.add("second_colour_view", second_colour_views(job.nim, PatternJob::nb).istart);
     o.add("nsteps", job.nsteps);
+    o.add("nph", job.nph);
     o.add("marginhp", job.marginhp);
     o.add("cmh", job.cmh);
     o.add("OS", job.OS);

@@ -11,7 +11,8 @@
 namespace lenvra::cli {
 
 // Every value of `job` known before the images, each under its own name (npw
-// as the geometry sets it, n_cells * cell_size), the second-colour view,
+// as the geometry sets it, n_cells * cell_size; nph the canvas height, as the
+// job sets it before its checks), the second-colour view,
 // then the sizes: canvas, warped, annotated, with margins and final, and the
 // estimated peak memory. Doubles are written as number text (they are all
 // finite), texts as JSON strings.

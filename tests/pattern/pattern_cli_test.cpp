@@ -98,7 +98,7 @@ TEST_F(CliTest, GeometryOfTheExampleJobFile) {
         {"lpic", "25.0"},        {"cpw", "1"},          {"nim", "28"},          {"cell_size", "28"},
         {"gamma", "700.0"},      {"framewp", "11024"},  {"dlpi", "0.1"},        {"n_cells", "395"},
         {"npw", "11060"},        {"shift", "36"},       {"eta", "36"},          {"framehp", "276"},
-        {"second_colour_view", "13"}, {"nsteps", "15"}, {"canvas_width", "11032"}, {"canvas_height", "276"},
+        {"second_colour_view", "13"}, {"nsteps", "15"}, {"nph", "276"}, {"canvas_width", "11032"}, {"canvas_height", "276"},
         {"marginhp", "138"},     {"cmh", "69"},         {"pattern_mode", "\"edge\""}, {"theme", "\"bright\""},
         {"comment", "\"\""},     {"date", "\"05/03/2024\""}, {"warped_width", "11032"}, {"headerhp", "138"},
         {"ruler_width", "168"},
@@ -122,7 +122,7 @@ TEST_F(CliTest, GeometryOfTheOtherWorkedExamples) {
         {job_text("720", "150", "100", "40"),
          {{"nim", "18"}, {"cell_size", "18"}, {"gamma", "720.0"}, {"framewp", "4252"}, {"n_cells", "239"},
           {"shift", "50"}, {"framehp", "2836"}, {"second_colour_view", "8"}, {"nsteps", "9"},
-          {"canvas_width", "4248"}, {"canvas_height", "2835"}, {"warped_width", "4266"}}},
+          {"nph", "2835"}, {"canvas_width", "4248"}, {"canvas_height", "2835"}, {"warped_width", "4266"}}},
     };
     for (const Case& c : cases) {
         const Result r = run({job_file(c.text).string(), "--geometry"});
