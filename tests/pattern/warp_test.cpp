@@ -7,6 +7,8 @@
 #include <omp.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "image/ops.h"
 
@@ -193,6 +195,82 @@ TEST(WarpImage, EqualsTheReferenceLoopOnTallAndBlockyCanvases) {
     const Image g = grating(150, 90, 10, 3, 4, 0, 255);
     EXPECT_EQ(mismatches(g, 120, 148, 10, "center"), 0);
     EXPECT_EQ(mismatches(g, 90, 148, 10, "edge"), 0);
+}
+
+// Random runs of black and white with a few greys (some of them 1 and 254,
+// next to the pure values); bands of rows share their runs, so the canvas has
+// horizontal edges as well as vertical ones.
+Image random_runs(std::mt19937& rng, int w, int h, int max_run) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int grey_odds = pick(0, 3) == 0 ? 0 : pick(4, 40);
+    Image im(w, h);
+    for (int y = 0; y < h;) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+        for (int x = 0; x < w;) {
+            std::uint8_t v = pick(0, 1) ? 255 : 0;
+            if (grey_odds && pick(0, grey_odds) == 0)
+                v = static_cast<std::uint8_t>(pick(0, 2) == 0 ? (pick(0, 1) ? 1 : 254) : pick(1, 254));
+            for (int n = pick(1, max_run); n > 0 && x < w; --n) row[static_cast<std::size_t>(x++)] = v;
+        }
+        for (int n = pick(1, std::max(1, h / 2)); n > 0 && y < h; --n, ++y)
+            for (int x = 0; x < w; ++x) im.at(x, y) = row[static_cast<std::size_t>(x)];
+    }
+    return im;
+}
+
+TEST(WarpImage, EqualsTheReferenceLoopOnRandomCanvasesShiftsAndSizes) {
+    // Runs of pure black or white are filled at once from approximated
+    // positions; every pixel must still be the formula's, also at the ends of
+    // runs, next to greys, at the canvas edges and under the steepest
+    // gradients a job can have (a shift just below the canvas width).
+    std::mt19937 rng(20240305);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int n = 0; n < 800; ++n) {
+        const bool wide = n % 8 == 0;
+        const int w = wide ? pick(300, 2500) : pick(2, 70);
+        const int h = wide ? pick(1, 8) : pick(1, 40);
+        const Image src = random_runs(rng, w, h, pick(0, 3) == 0 ? 3 : wide ? 400 : 30);
+        const int band = std::max(1, w / 8);
+        const int kind = pick(0, 2);
+        const int shift = kind == 0 ? pick(1, band) : kind == 1 ? std::max(1, w - pick(1, band)) : pick(1, w - 1);
+        const char* mode = n % 2 ? "edge" : "center";
+        const int cell = pick(1, 12);
+        const int framewp = w + pick(1 - cell, cell - 1);
+        ASSERT_EQ(mismatches(src, shift, framewp, cell, mode), 0)
+            << "case " << n << ": " << w << " x " << h << ", shift " << shift << ", " << mode;
+    }
+}
+
+TEST(WarpImage, EqualsTheReferenceLoopForSkewedTransforms) {
+    // Transforms whose rows are not horizontal in the canvas and whose
+    // denominator changes along a row (g and d not zero): the bounds of the
+    // run filling must hold for them too.
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto jitter = [&](double span) { return std::uniform_real_distribution<double>(-span, span)(rng); };
+    for (int n = 0; n < 300; ++n) {
+        const bool wide = n % 6 == 0;
+        const int w = wide ? pick(300, 1500) : pick(4, 70);
+        const int h = wide ? pick(2, 10) : pick(2, 40);
+        const Image src = random_runs(rng, w, h, wide ? 300 : 20);
+        const WarpPoints p = warp_points(w, h, pick(1, w - 1), n % 2 ? "edge" : "center");
+        Quad from = p.refpoints;
+        for (Point& q : from) {
+            q.x += jitter(0.3 * w);
+            q.y += jitter(0.3 * h);
+        }
+        Homography T;
+        try {
+            T = estimate_homography(from, p.mpoints);
+        } catch (const std::invalid_argument&) {
+            continue;  // three points fell on one line
+        }
+        const Image out = warp_image(src, T, Box{0, 0, w, h});
+        int bad = 0;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) bad += out.at(c, r) != reference_pixel(src, T, c, r);
+        ASSERT_EQ(bad, 0) << "case " << n << ": " << w << " x " << h;
+    }
 }
 
 TEST(WarpImage, NegativeMarginAddsBlackColumns) {
