@@ -185,7 +185,9 @@ private:
     std::int64_t uniform_run(std::int64_t c) {
         Bounds b;
         if (!bounds(c, c, b) || !uniform(b, fill_)) return -1;
-        const std::int64_t end = run_end(b, b.i1 + 1, fill_);  // columns i0 .. end - 1 read fill_
+        // Columns i0 .. end - 1 read fill_. i1 may be the largest int, far
+        // right of the canvas, where every column reads white.
+        const std::int64_t end = run_end(b, b.i1 < width_ ? b.i1 + 1 : width_, fill_);
         // Predict the last column whose upper x bound stays below end, from
         // the inverse of the row's map, then make sure.
         std::int64_t last = col_end_ - 1;

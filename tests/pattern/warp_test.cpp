@@ -273,6 +273,16 @@ TEST(WarpImage, EqualsTheReferenceLoopForSkewedTransforms) {
     }
 }
 
+TEST(WarpImage, PositionsAtTheEndOfTheIntRangeReadWhite) {
+    // Every position maps to x = c + 2147483646.3: far right of the canvas, up
+    // to the last column an int can count, so the picture is white.
+    Homography T;
+    T.c = 2147483646.3;
+    const Image out = warp_image(Image(8, 3, Mode::L, kBlack), T, Box{0, 0, 8, 3});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(out.at(c, r), 255) << c << "," << r;
+}
+
 TEST(WarpImage, NegativeMarginAddsBlackColumns) {
     // "center", npw - framewp = -4 with cells of 5: margin -2 lowered to -5.
     const Image src(40, 12, Mode::L, kWhite);
