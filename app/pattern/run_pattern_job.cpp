@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "files/utf8_path.h"
 #include "image/codecs.h"
 #include "numbers/number_text.h"
 #include "pattern/annotate.h"
@@ -139,7 +140,7 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     // A name that is no TIFF name is asked for again rather than refused: the
     // pattern has been computed and must not be lost over a typo.
     std::string name = ctx.tk.save_file(dialog);
-    while (!name.empty() && !can_save_as(name)) {
+    while (!name.empty() && !can_save_as(utf8_path(name))) {
         ctx.tk.show_error("Error",
                           "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + name + "\"",
                           ctx.root);
@@ -147,7 +148,7 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     }
     if (!name.empty()) {
         clock.restart();
-        save_image(job.inter->im, name, job.printden, job.ver_printden);
+        save_image(job.inter->im, utf8_path(name), job.printden, job.ver_printden);
         clock.done("save");
         set_path(ctx.paths, "out", folder_of(name));
     }
