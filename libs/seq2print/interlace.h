@@ -38,7 +38,8 @@ public:
 // Lays `seq` on `canvas` in columns `cpw` pixels wide from pixel
 // (hor_offset, ver_offset): column i of view j lands at
 // hor_offset + (i * nim + j) * cpw. Every view is read with the first view's
-// width and height (black beyond a smaller view's edge); whatever falls
+// width and height (beyond a smaller view's edge 0 in every channel, as a
+// crop reads: black, and transparent in "RGBA"); whatever falls
 // outside the canvas is dropped. Changes the canvas in place and returns it.
 Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_offset,
                  std::int64_t ver_offset);

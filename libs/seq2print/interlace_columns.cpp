@@ -23,7 +23,9 @@ Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_o
                                         ") differs from the canvas's (" + mode_name(canvas.mode()) +
                                         ")");
 
-    // Every view is read with the first view's size.
+    // Every view is read with the first view's size; beyond a smaller view's
+    // edge it reads as a crop does, 0 in every channel (alpha included).
+    static constexpr std::uint8_t kOutside[4] = {0, 0, 0, 0};
     const std::int64_t n = seq.front().width();
     const std::int64_t h = seq.front().height();
     const std::int64_t nim = static_cast<std::int64_t>(seq.size());
@@ -47,7 +49,7 @@ Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_o
 #pragma omp parallel if (work > (1u << 18))
     {
         // Per view on the current row: its pixels, and how many columns it has
-        // there (0 below its bottom edge); beyond them it reads black.
+        // there (0 below its bottom edge); beyond them it reads kOutside.
         std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(nim));
         std::vector<std::int64_t> limit(static_cast<std::size_t>(nim));
 #pragma omp for schedule(static)
@@ -60,7 +62,7 @@ Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_o
             }
             std::uint8_t* out = canvas.row(static_cast<int>(y));
             auto pixel = [&](std::int64_t i, std::int64_t j) {
-                return i < limit[j] ? rows[j] + i * ch : kBlack.v;
+                return i < limit[j] ? rows[j] + i * ch : kOutside;
             };
             // Clipped slots at either edge.
             auto lay_clipped = [&](std::int64_t s) {
@@ -79,7 +81,7 @@ Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_o
             if (ch == 1 && cpw == 1) {
                 // The common case of one grey byte per slot.
                 for (std::int64_t s = full_begin; s < full_end; ++s) {
-                    *o++ = i < limit[j] ? rows[j][i] : kBlack.v[0];
+                    *o++ = i < limit[j] ? rows[j][i] : kOutside[0];
                     if (++j == nim) {
                         j = 0;
                         ++i;

@@ -38,7 +38,8 @@ Image interlace_by_columns(Image canvas, const Sequence& seq, int cpw, std::int6
 }
 
 // The canvas after laying `seq` from (hor, ver): column i of view j covers
-// hor + (i * nim + j) * cpw .. + cpw; everything else is as before.
+// hor + (i * nim + j) * cpw .. + cpw, every channel 0 beyond a smaller view's
+// edge (alpha included); everything else is as before.
 void expect_laid(const Image& after, const Image& before, const Sequence& seq, int cpw, std::int64_t hor,
                  std::int64_t ver) {
     ASSERT_EQ(after.width(), before.width());
@@ -55,7 +56,7 @@ void expect_laid(const Image& after, const Image& before, const Sequence& seq, i
             for (int c = 0; c < after.channels(); ++c) {
                 const int want = !inside ? before.at(x, y, c)
                                  : i < view.width() && dy < view.height() ? view.at(i, static_cast<int>(dy), c)
-                                                                         : kBlack.v[c];
+                                                                         : 0;
                 if (after.at(x, y, c) != want && ++wrong <= 5)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << " is "
                                   << int(after.at(x, y, c)) << ", expected " << want;
