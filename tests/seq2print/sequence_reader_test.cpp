@@ -155,6 +155,17 @@ TEST_F(SequenceFolder, ViewsFitTheFrameOneColumnPerLensOneRowPerPrintedRow) {
     }
 }
 
+TEST_F(SequenceFolder, ViewSizesRoundHalfToEven) {
+    // A square picture filling a frame of one inch: 2.5 lenses across and 3.5
+    // printed rows down give 2 x 4 pixels (not 3 x 4 rounding halves up, nor
+    // 2 x 3 truncating).
+    image_file("1.tif", 50, 40, 40);
+    const Sequence views = readim(25.4, 25.4, 2.5, 3.5, "tif", "RL", folder(), tk);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].width(), 2);
+    EXPECT_EQ(views[0].height(), 4);
+}
+
 TEST_F(SequenceFolder, EveryFileIsSizedLikeTheFirstAndKeepsItsMode) {
     image_file("1.tif", 10, 1920, 1080);
     image_file("2.tif", 20, 300, 700, Mode::RGB);
