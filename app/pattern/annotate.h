@@ -47,10 +47,11 @@ AnnotationLayout annotation_layout(const PatternJob& job, std::int64_t warped_wi
 // Why the stage cannot annotate this job, or std::nullopt when it can: the
 // lpi step lies outside 0.001 (inclusive) to 1 (exclusive), a labelled or tick
 // value would reach 0 lpi or below, a pass or a run of ticks would never end,
-// or the annotation would need more than max_labelled_rows rows or max_ticks
-// ticks. Needs only the geometry fields of the job (npw, nph, eta, lpic,
-// scale); the stage annotates with exactly the rows and ticks this check
-// walks through, so the two always agree.
+// or the annotation would need more than max_labelled_rows rows, max_ticks
+// ticks or max_tick_steps steps of the tick walk. Needs only the geometry
+// fields of the job (npw, nph, eta, lpic, scale); the stage annotates with
+// exactly the rows and ticks this check walks through, so the two always
+// agree.
 std::optional<std::string> annotation_refusal(const PatternJob& job);
 
 // The stage. Draws on job.inter->im (the warped pattern, nph rows high),

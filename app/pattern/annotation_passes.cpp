@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
@@ -43,6 +44,11 @@ TickRule comp_nticks(double dlpir, int lsd) {
         }
     }
     return {static_cast<int>(n), static_cast<double>(w) / unit};
+}
+
+double RowGeometry::pitch_at(double y) const {
+    const double K = static_cast<double>(H * npw);
+    return lpic * K / (static_cast<double>(2 * eta) * y + K);
 }
 
 std::int64_t RowGeometry::row_of(double y) const {
@@ -117,9 +123,10 @@ AnnotationPasses plan_passes(const PatternJob& job) {
 
     // Below the centre, with eta >= npw, the offsets never reach -H / 2: a
     // bound met there means a pass without end, not merely a long one.
+    const bool downward_endless = job.eta >= job.npw;
     bool downward = false;
     auto over_limit = [&](std::size_t limit, const char* what) {
-        p.refusal = downward && job.eta >= job.npw ? kLinesNeverEnd : too_many(limit, what);
+        p.refusal = downward && downward_endless ? kLinesNeverEnd : too_many(limit, what);
         return false;
     };
     auto add_row = [&](double l, double y) {
@@ -128,9 +135,24 @@ AnnotationPasses plan_passes(const PatternJob& job) {
         p.rows.push_back({l, y, g.row_of(y)});
         return true;
     };
+    // Where ticks lie closer than a row apart, runs pass the same rows again
+    // and again: a normal tick on a row of the ruler (or just beside it) that
+    // already has one would paste the same pixels again, so it is listed once.
+    const std::int64_t first_listed_row = -8;
+    const std::int64_t last_listed_row = job.nph + 1;
+    std::vector<bool> has_normal_tick(
+        static_cast<std::size_t>(last_listed_row - first_listed_row + 1));
+    std::size_t tick_steps = 0;
     auto add_tick = [&](double yt, bool bold) {
+        if (++tick_steps > max_tick_steps) return over_limit(max_tick_steps, "ticks");
+        const TickMark tick{g.row_of(yt), bold};
+        if (!bold && tick.row >= first_listed_row && tick.row <= last_listed_row) {
+            auto listed = has_normal_tick[static_cast<std::size_t>(tick.row - first_listed_row)];
+            if (listed) return true;
+            listed = true;
+        }
         if (p.ticks.size() >= max_ticks) return over_limit(max_ticks, "ticks");
-        p.ticks.push_back({g.row_of(yt), bold});
+        p.ticks.push_back(tick);
         return true;
     };
 
@@ -174,14 +196,30 @@ AnnotationPasses plan_passes(const PatternJob& job) {
             p.refusal = kTicksNeverEnd;
             return p;
         }
-        double lt = l;
-        double yt = y;
-        bool first = true;
-        while (yt > y - p.dy) {
-            if (!add_tick(yt, first)) return p;
-            first = false;
-            lt = lt + p.dlpi_tick;
-            yt = g.row_offset(lt);
+        // The pitch at which the run ends. Close to the limit the run needs
+        // more steps of dlpi_tick than a lifetime allows, and from about 2^53
+        // of them on adding a step no longer changes the pitch: a run without
+        // end.
+        const double l_end = g.pitch_at(y - p.dy);
+        if (!(l_end > 0 && l_end < 0x1p50 * p.dlpi_tick)) {
+            p.refusal = kTicksNeverEnd;
+            return p;
+        }
+        // A pass that cannot end is refused whatever its runs do, so only its
+        // rows are walked, up to the first run without end.
+        if (!downward_endless) {
+            double lt = l;
+            double yt = y;
+            bool first = true;
+            while (yt > y - p.dy) {
+                if (!add_tick(yt, first)) return p;
+                // The run goes on downward, so the rest of it lies below the
+                // ruler: it ends (checked above) without showing anything.
+                if (g.row_of(yt) > job.nph + 1) break;
+                first = false;
+                lt = lt + p.dlpi_tick;
+                yt = g.row_offset(lt);
+            }
         }
         l = l + p.dlpir;
         y = g.row_offset(l);

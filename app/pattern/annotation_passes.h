@@ -54,6 +54,8 @@ struct RowGeometry {
     double row_offset(double l) const {
         return static_cast<double>(H * npw) * (lpic - l) / (static_cast<double>(2 * eta) * l);
     }
+    // The pitch at the row offset y, the inverse of row_offset.
+    double pitch_at(double y) const;
     // The row index of an offset: trunc(H / 2 - y).
     std::int64_t row_of(double y) const;
 };
@@ -66,9 +68,11 @@ std::string label_text(double l, int lsd);
 inline constexpr const char* kScaleTooSmall = "Scale is too small";
 inline constexpr const char* kScaleTooBig = "Scale is too big";
 
-// Bounds of the walk: a job needing more is refused.
+// Bounds of the walk: a job needing more is refused. max_ticks bounds the
+// ticks listed, max_tick_steps the steps of dlpi_tick walked to find them.
 inline constexpr std::size_t max_labelled_rows = 1'000'000;
 inline constexpr std::size_t max_ticks = 1'000'000;
+inline constexpr std::size_t max_tick_steps = 100'000'000;
 
 struct LabelledRow {
     double l;            // the labelled lpi value
@@ -86,6 +90,10 @@ struct TickMark {
 // the centre again, l rising), so the centre row comes twice. Each labelled
 // row is followed by its run of ticks, every dlpi_tick lpi, while they lie
 // within dy rows of it. Ticks may fall outside the pattern; drawing drops them.
+// Two shortcuts leave the drawing unchanged: a downward run is listed only
+// until its first tick more than a row below the ruler (the rest lie farther
+// down), and a normal tick on a row near the ruler that already has one is not
+// listed again.
 struct AnnotationPasses {
     double dlpi = 0;       // scale * lines_gap
     int lsd = 0;           // decimals of the labels

@@ -1,7 +1,9 @@
 // The annotation stage on white stand-ins for warped patterns: the worked
 // example (11032 x 276), a print-sized pattern (8504 x 4252, 36 million
 // pixels) with the smallest scale (hundreds of labels), and the walk of the
-// passes alone for a job that is refused after a quarter million ticks.
+// passes alone: for a job refused because its downward pass cannot end (only
+// its rows are walked), and for a steep job whose runs below the centre
+// would take millions of steps of dlpi_tick if walked to their ends.
 #include <benchmark/benchmark.h>
 
 #include "annotate/pattern_jobs.h"
@@ -45,6 +47,20 @@ void BM_RefusalWalk(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(annotation_refusal(job));
 }
 BENCHMARK(BM_RefusalWalk)->Unit(benchmark::kMillisecond);
+
+void BM_SteepJobWalk(benchmark::State& state) {
+    // 10 lpi rising to about 290 lpi at the bottom edge: walked to their
+    // ends, the runs of ticks take 2.7 million steps, most below the ruler.
+    const PatternJob job = testing::derive_job(FormValues{300, 50, 500, 10, 0.3, "dark"});
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        const AnnotationPasses p = plan_passes(job);
+        listed = p.ticks.size();
+        benchmark::DoNotOptimize(p.rows.data());
+    }
+    state.counters["ticks_listed"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_SteepJobWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lenvra

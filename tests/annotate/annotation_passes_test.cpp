@@ -193,6 +193,71 @@ TEST(PlanPasses, TicksOfARunStayWithinDyOfTheirLabel) {
     EXPECT_EQ(t, p.ticks.size());
 }
 
+// Which rows of the ruler get a bold and which a normal tick, for the rows
+// whose tick reaches the ruler (offset by 8 so that ticks just above it count).
+struct RulerMarks {
+    std::vector<bool> bold, normal;
+    explicit RulerMarks(std::int64_t nph)
+        : bold(static_cast<std::size_t>(nph + 10)), normal(static_cast<std::size_t>(nph + 10)) {}
+    void mark(std::int64_t row, bool is_bold) {
+        if (row < -8 || row >= static_cast<std::int64_t>(bold.size()) - 8) return;
+        (is_bold ? bold : normal)[static_cast<std::size_t>(row + 8)] = true;
+    }
+    bool operator==(const RulerMarks&) const = default;
+};
+
+// The ticks of both passes walked literally, one after the other, with no
+// bound: only for jobs whose passes end.
+RulerMarks literal_ruler(const PatternJob& job) {
+    const RoundedStep rounded = comp_dlpir(job.scale * PatternJob::lines_gap);
+    const TickRule rule = comp_nticks(rounded.dlpir, rounded.lsd);
+    const std::int64_t H = job.nph - 1;
+    const double lpic = job.lpic;
+    const double dy = static_cast<double>(H * job.npw) * lpic / 2 / static_cast<double>(job.eta) /
+                      (lpic * lpic) * rounded.dlpir;
+    const double tick = rule.dlpir / rule.n_ticks;
+    auto y_of = [&](double l) {
+        return static_cast<double>(H * job.npw) * (lpic - l) /
+               (static_cast<double>(2 * job.eta) * l);
+    };
+    auto row_of = [&](double y) { return static_cast<std::int64_t>(std::trunc(H / 2.0 - y)); };
+    RulerMarks marks(job.nph);
+    for (const int direction : {-1, 1}) {  // upward: l falls; downward: l rises
+        double l = lpic, y = 0;
+        while (direction < 0 ? y < H / 2.0 : y > -H / 2.0) {
+            double lt = l, yt = y;
+            while (direction < 0 ? yt < y + dy : yt > y - dy) {
+                marks.mark(row_of(yt), yt == y);
+                lt += direction * tick;
+                yt = y_of(lt);
+            }
+            l += direction * rule.dlpir;
+            y = y_of(l);
+        }
+    }
+    return marks;
+}
+
+// Pitch rising steeply toward the bottom edge (to 20 or 30 times the centre
+// pitch): runs of ticks below the centre take millions of steps, most of them
+// below the ruler, yet every pass ends, so the jobs are annotated.
+TEST(PlanPasses, SteepJobsWithMillionsOfTicksAreAnnotatedAsWalkedLiterally) {
+    const FormValues jobs[] = {
+        {300, 50, 500, 20, 0.58},         // 2.3 million ticks
+        {720, 10, 1000, 40, 0.58},        // 1.0 million
+        {300, 50, 500, 10, 0.3, "dark"},  // 2.7 million
+    };
+    for (const FormValues& form : jobs) {
+        const PatternJob job = derive_job(form);
+        ASSERT_LT(job.eta, job.npw);
+        const AnnotationPasses p = plan_passes(job);
+        ASSERT_FALSE(p.refusal) << form.fh << " mm at " << form.lpic << " lpi: " << *p.refusal;
+        RulerMarks planned(job.nph);
+        for (const TickMark& t : p.ticks) planned.mark(t.row, t.bold);
+        EXPECT_TRUE(planned == literal_ruler(job)) << form.fh << " mm at " << form.lpic << " lpi";
+    }
+}
+
 TEST(AnnotationRefusal, AcceptsTheWorkedExamplesAndTheirScales) {
     for (double scale : {0.001, 0.1, 0.14, 0.28, 0.29, 0.55, 0.56, 0.57, 0.58, 0.9})
         for (const char* mode : {"edge", "center"}) {
@@ -224,6 +289,23 @@ TEST(AnnotationRefusal, DownwardTicksThatNeverEnd) {
     const AnnotationPasses p = plan_passes(job);
     EXPECT_EQ(p.rows.size() - p.upward_rows, 114u);
     EXPECT_NEAR(p.rows.back().l, 111.7, 1e-9);
+}
+
+TEST(AnnotationRefusal, RunThatCannotReachItsEndIsRefusedWhereItStarts) {
+    // 10 lpi, pitch rising to about 290 lpi at the bottom edge. At the 381st
+    // row below the centre y - dy lies one ulp above the offset of an
+    // infinite pitch: its run of ticks would have to reach beyond 10^15 lpi,
+    // in steps of 0.1. The next row's run cannot end at all.
+    const PatternJob job = derive_job(FormValues{300, 50, 300, 10, 0.5});
+    ASSERT_LT(job.eta, job.npw);
+    const AnnotationPasses p = plan_passes(job);
+    ASSERT_TRUE(p.refusal);
+    EXPECT_NE(p.refusal->find("ticks of the lpi scale would never end"), std::string::npos)
+        << *p.refusal;
+    EXPECT_EQ(p.rows.size() - p.upward_rows, 381u);
+    const double y_limit = -static_cast<double>(p.geometry.H * job.npw) / (2.0 * job.eta);
+    EXPECT_GT(p.rows.back().y - p.dy, y_limit);
+    EXPECT_GT(p.geometry.row_offset(1e15), p.rows.back().y - p.dy);
 }
 
 TEST(AnnotationRefusal, ValueAboveTheCentreReachingZero) {
