@@ -191,9 +191,20 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
 
 void Interlace::calibrate(double lpic_, double print_den_) {
     const double cur_den = lpic_ * cs;
-    Calibrated c = calim_centered(im, cur_den, print_den_);
-    im = std::move(c.image);
-    cs = cs * c.rfactor;
+    double rfactor = 1.0;
+    // A canvas of even width already at the print density (p2 == p1) comes
+    // out exactly as it is: keep it rather than copy a print-sized image.
+    const HalfPlan identity = im.width() >= 2 && im.width() % 2 == 0
+                                  ? plan_half(im.width() / 2, cur_den, print_den_)
+                                  : HalfPlan{};
+    if (identity.p1 > 0 && identity.p2 == identity.p1) {
+        rfactor = identity.rfactor;
+    } else {
+        Calibrated c = calim_centered(im, cur_den, print_den_);
+        im = std::move(c.image);
+        rfactor = c.rfactor;
+    }
+    cs = cs * rfactor;
     lpic = (1 / cs) * print_den_;
 }
 

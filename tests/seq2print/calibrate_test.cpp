@@ -121,6 +121,25 @@ TEST(Calibrate, RatioOneChangesNothing) {
     EXPECT_EQ(c.rfactor, 1.0);
 }
 
+// Ratios so close to 1 that p2 == p1 leave the canvas as it is (the canvas is
+// then kept, not copied); an odd width still loses its last column.
+TEST(Calibrate, CanvasAtThePrintDensityComesOutAsTheLiteralAlgorithmGives) {
+    const struct {
+        int width;
+        double lpic;  // canvas density lpic * 28 against 700
+    } cases[] = {{40, 25.0}, {40, 25.0 * 0.999}, {41, 25.0}, {41, 25.0 * 1.001}, {40, 25.3}};
+    for (const auto& c : cases) {
+        ScriptedToolkit tk;
+        Interlace it(c.lpic, 28, Mode::L, 1, 10, 0, 700, 700, "int", 0, tk);
+        it.im = noise(c.width, 7, Mode::L, 11);
+        const Calibrated expected = calim_centered_by_padding(it.im, c.lpic * 28, 700);
+        it.calibrate(c.lpic, 700);
+        EXPECT_EQ(it.im, expected.image) << c.width << " at " << c.lpic;
+        EXPECT_EQ(it.cs, 28.0 * expected.rfactor) << c.width << " at " << c.lpic;
+        EXPECT_EQ(it.lpic, (1 / it.cs) * 700) << c.width << " at " << c.lpic;
+    }
+}
+
 // The literal algorithm on small odd sizes, several ratios, every mode.
 TEST(Calibrate, EqualsPaddingResizingCroppingAndJoining) {
     const double ratios[] = {0.3, 0.5, 0.75, 0.9881422924901186, 1.0, 1.013, 1.25, 2.0, 3.7};
