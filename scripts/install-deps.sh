@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build, tests, benchmarks
   g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev time
+  # locale sources, for the tests that read numbers under a decimal-comma locale
+  locales
   # images and text
   libtiff-dev libtiff-tools libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # homography, logging
