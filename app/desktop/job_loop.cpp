@@ -77,7 +77,7 @@ void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool scri
                 if (!root.exists()) return;
                 stage = "job form";
                 auto settings_frame = tk.make_frame(root, {Side::Bottom});
-                form.job_pars.initialdir = job_folder(paths);
+                form.job_pars.initialdir = path_value(paths, "job");
                 root.set_opacity(1.0);
                 job = getjob(tk, form.form, form.job_pars, *settings_frame);
                 settings_frame->destroy();

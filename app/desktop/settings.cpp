@@ -4,17 +4,11 @@
 
 namespace lenvra::desktop {
 
-std::string job_folder(const PathsRecord& paths) {
-    for (const auto& [name, folder] : paths)
-        if (name == "job") return folder;
-    return "";
-}
-
 FormSettings settings(const PathsRecord& paths, const std::string& OS) {
     FormSettings s;
     s.job_pars.title = "Open settings file";
     s.job_pars.icon = "";
-    s.job_pars.initialdir = job_folder(paths);
+    s.job_pars.initialdir = path_value(paths, "job");
     s.job_pars.label_width = OS == "macOS" ? 20 : 25;
     s.form = pattern_form();
     return s;

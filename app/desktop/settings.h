@@ -18,7 +18,4 @@ struct FormSettings {
 // job folder, "label_width" 25, or 20 on macOS.
 FormSettings settings(const PathsRecord& paths, const std::string& OS);
 
-// The remembered job folder: the record's "job" entry, "" when it has none.
-std::string job_folder(const PathsRecord& paths);
-
 }  // namespace lenvra::desktop

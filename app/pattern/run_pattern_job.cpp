@@ -44,21 +44,6 @@ auto refusing(PatternJobContext& ctx, Compute&& compute) {
     }
 }
 
-void set_path(PathsRecord& paths, const std::string& name, const std::string& folder) {
-    for (auto& [key, value] : paths)
-        if (key == name) {
-            value = folder;
-            return;
-        }
-    paths.emplace_back(name, folder);
-}
-
-std::string path_value(const PathsRecord& paths, const std::string& name) {
-    for (const auto& [key, value] : paths)
-        if (key == name) return value;
-    return "";
-}
-
 class StageClock {
 public:
     explicit StageClock(PatternJobContext& ctx) : ctx_(ctx), start_(Clock::now()) {}

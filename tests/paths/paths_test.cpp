@@ -60,6 +60,18 @@ TEST(FolderOf, DropsTheLastStepOfTheNormalForm) {
     for (const auto& c : cases) EXPECT_EQ(folder_of(c.in), c.out) << '"' << c.in << '"';
 }
 
+TEST(PathsRecordEntries, LookUpAndSetByName) {
+    PathsRecord paths = {{"job", "/j"}, {"out", ""}};
+    EXPECT_EQ(path_value(paths, "job"), "/j");
+    EXPECT_EQ(path_value(paths, "out"), "");
+    EXPECT_EQ(path_value(paths, "seq"), "");
+
+    set_path(paths, "out", "/o");    // replaced where it stands
+    set_path(paths, "seq", "/s");    // a new name goes last
+    const PathsRecord want = {{"job", "/j"}, {"out", "/o"}, {"seq", "/s"}};
+    EXPECT_EQ(paths, want);
+}
+
 TEST(OpenPaths, FileLinesTable) {
     const struct {
         const char* bytes;

@@ -104,6 +104,21 @@ std::vector<std::string_view> text_lines(std::string_view text) {
 
 }  // namespace
 
+std::string path_value(const PathsRecord& paths, const std::string& name) {
+    for (const auto& [key, value] : paths)
+        if (key == name) return value;
+    return "";
+}
+
+void set_path(PathsRecord& paths, const std::string& name, const std::string& folder) {
+    for (auto& [key, value] : paths)
+        if (key == name) {
+            value = folder;
+            return;
+        }
+    paths.emplace_back(name, folder);
+}
+
 std::string normal_path(const std::string& path) { return join_path(split_path(path)); }
 
 std::string folder_of(const std::string& path) {

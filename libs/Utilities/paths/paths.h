@@ -12,6 +12,11 @@ namespace lenvra {
 // Ordered names with folder values ("" when none is known).
 using PathsRecord = std::vector<std::pair<std::string, std::string>>;
 
+// The folder remembered under `name`, "" when the record has none.
+std::string path_value(const PathsRecord& paths, const std::string& name);
+// Remembers `folder` under `name`: replaces its value, or adds the name at the end.
+void set_path(PathsRecord& paths, const std::string& name, const std::string& folder);
+
 // The normal form of a path, worked out on the text alone: repeated
 // separators, "." steps and a trailing separator dropped, ".." kept (a ".."
 // after a link is not the link's parent); "" becomes ".". On Windows the slash
