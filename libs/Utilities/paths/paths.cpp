@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "files/text_file.h"
+#include "files/text_lines.h"
 #include "files/utf8_path.h"
 
 namespace lenvra {
@@ -15,10 +16,8 @@ namespace {
 constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 #ifdef _WIN32
-constexpr std::string_view line_end = "\r\n";
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 #else
-constexpr std::string_view line_end = "\n";
 bool is_separator(char c) { return c == '/'; }
 #endif
 
@@ -65,14 +64,6 @@ std::string join_path(const PathParts& parts) {
     return out.empty() ? std::string(".") : out;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
-}
-
 // True when a file that is not a folder exists there, links followed. Any
 // question the file system cannot answer counts as "no such file".
 bool names_regular_file(const std::string& text) {
@@ -87,19 +78,6 @@ std::string folder_text(const std::string& value) {
     if (value.empty()) return value;
     if (names_regular_file(value)) return folder_of(value);
     return normal_path(value);
-}
-
-std::vector<std::string_view> text_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 }  // namespace
@@ -132,7 +110,8 @@ PathsRecord openpaths(const PathsRecord& files, const std::filesystem::path& pat
     std::error_code ec;
     if (std::filesystem::is_regular_file(paths_file, ec)) {
         const std::string text = read_text_file(paths_file);
-        for (const std::string_view line : text_lines(text)) {
+        for (const TextLine& text_line : text_lines(text)) {
+            const std::string_view line = text_line.text;
             // Blank lines and other text without "?" name nothing.
             const auto mark = line.find('?');
             if (mark == std::string_view::npos) continue;
@@ -163,7 +142,7 @@ void savepaths(const PathsRecord& files, const std::filesystem::path& paths_file
         text += name;
         text += '?';
         text += folder_text(value);
-        text += line_end;
+        text += native_line_end;
     }
     write_file_atomically(paths_file, text);
 }

@@ -6,44 +6,13 @@
 #include <system_error>
 
 #include "files/text_file.h"
+#include "files/text_lines.h"
 #include "files/utf8_path.h"
 #include "numbers/number_parse.h"
 
 namespace lenvra {
 
 namespace {
-
-#ifdef _WIN32
-constexpr std::string_view line_end = "\r\n";
-#else
-constexpr std::string_view line_end = "\n";
-#endif
-
-struct Line {
-    std::string_view text;  // without its line end
-    bool ended;             // false only for a last line without a line end
-};
-
-std::vector<Line> text_lines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back({text.substr(start, i - start), true});
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back({text.substr(start), false});
-    return lines;
-}
-
-std::string_view trim_white(std::string_view s) {
-    constexpr std::string_view white = " \t\r\n\f\v";
-    const auto first = s.find_first_not_of(white);
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(white);
-    return s.substr(first, last - first + 1);
-}
 
 // The value a job file gives one field or group, and where it stands.
 struct FileEntry {
@@ -70,7 +39,7 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
     const std::string text = read_text_file(path);
 
     std::map<std::string, FileEntry, std::less<>> entries;
-    const std::vector<Line> lines = text_lines(text);
+    const std::vector<TextLine> lines = text_lines(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string_view line = lines[n].text;
         const auto colon = line.find(':');
@@ -84,7 +53,7 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
         std::string_view value = line.substr(colon + 1);
         value = value.substr(0, value.find(':'));  // text after a second ":" is not read
         entries.insert_or_assign(std::string(line.substr(0, colon)),
-                                 FileEntry{std::string(trim_white(value)), n + 1});
+                                 FileEntry{std::string(trim_blanks(value)), n + 1});
     }
 
     JobRecord values = default_values(form);
@@ -120,7 +89,7 @@ void write_job_file(const std::filesystem::path& path, const JobRecord& values) 
         text += key;
         text += ':';
         text += job_value_text(value);
-        text += line_end;
+        text += native_line_end;
     }
     write_file_atomically(path, text);
 }
