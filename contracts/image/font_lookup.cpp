@@ -13,25 +13,18 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include "files/utf8_path.h"
+
 namespace lenvra {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path path_from_utf8(std::string_view s) {
-    return fs::path(std::u8string(s.begin(), s.end()));
-}
-
 std::string fold_case(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-std::string utf8(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
 }
 
 void add_env_folder(std::vector<fs::path>& folders, const char* variable, const char* sub) {
@@ -63,7 +56,7 @@ std::optional<fs::path> search_folder(const fs::path& folder, const std::string&
     std::optional<fs::path> best;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (fold_case(utf8(it->path().filename())) != wanted) continue;
+        if (fold_case(path_text(it->path().filename())) != wanted) continue;
         std::error_code file_ec;
         if (!it->is_regular_file(file_ec)) continue;
         // readdir order is arbitrary: keep the choice stable between runs.
@@ -121,17 +114,17 @@ std::optional<fs::path> ask_fontconfig(const std::string& family) {
 
 std::optional<fs::path> find_font_file(std::string_view name) {
     if (name.empty()) return std::nullopt;
-    const fs::path given = path_from_utf8(name);
+    const fs::path given = utf8_path(std::string(name));
     std::error_code ec;
     if (fs::is_regular_file(given, ec)) return given;
 
-    const std::string wanted = fold_case(utf8(given.filename()));
+    const std::string wanted = fold_case(path_text(given.filename()));
     if (!wanted.empty()) {
         for (const fs::path& folder : font_folders())
             if (auto found = search_folder(folder, wanted)) return found;
     }
 #if defined(__linux__)
-    if (auto found = ask_fontconfig(utf8(given.stem()))) return found;
+    if (auto found = ask_fontconfig(path_text(given.stem()))) return found;
 #endif
     return std::nullopt;
 }

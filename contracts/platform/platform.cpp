@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "files/utf8_path.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__APPLE__)
@@ -43,8 +45,7 @@ Environment process_environment() {
         const std::wstring wide_name(name.begin(), name.end());
         const wchar_t* value = ::_wgetenv(wide_name.c_str());
         if (!value) return std::nullopt;
-        const std::u8string text = std::filesystem::path(value).u8string();
-        return std::string(text.begin(), text.end());
+        return path_text(std::filesystem::path(value));
 #else
         const char* value = std::getenv(name.c_str());
         if (!value) return std::nullopt;
@@ -55,15 +56,11 @@ Environment process_environment() {
 
 namespace {
 
-std::filesystem::path utf8_folder(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 std::filesystem::path required(const Environment& env, const std::string& name) {
     const auto value = env(name);
     if (!value || value->empty())
         throw std::runtime_error("cannot find the user's data folder: " + name + " is not set");
-    return utf8_folder(*value);
+    return utf8_path(*value);
 }
 
 }  // namespace
@@ -74,7 +71,7 @@ std::filesystem::path app_data_folder(const std::string& tag, const std::string&
     if (tag == "macOS") return required(env, "HOME") / "Library" / "Application Support" / vendor;
     // XDG: a relative $XDG_DATA_HOME is invalid and must be ignored.
     if (const auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-        const std::filesystem::path base = utf8_folder(*xdg);
+        const std::filesystem::path base = utf8_path(*xdg);
         if (base.is_absolute()) return base / vendor;
     }
     return required(env, "HOME") / ".local" / "share" / vendor;

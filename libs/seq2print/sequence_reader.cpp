@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "files/utf8_path.h"
 #include "image/codecs.h"
 #include "image/ops.h"
 #include "numbers/rounding.h"
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 
 // Folder texts are UTF-8 on every platform.
 fs::path in_folder(const std::string& folder, const std::string& name) {
-    return fs::path(std::u8string(folder.begin(), folder.end())) /
-           fs::path(std::u8string(name.begin(), name.end()));
+    return utf8_path(folder) / utf8_path(name);
 }
 
 bool is_file(const fs::path& path) {
