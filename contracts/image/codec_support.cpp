@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "files/utf8_path.h"
+
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -33,7 +35,7 @@ std::uint64_t physical_memory() {
 }  // namespace
 
 std::string quoted(const std::filesystem::path& path) {
-    std::string q = path.string();
+    std::string q = path_text(path);
     q.insert(q.begin(), '"');
     q.push_back('"');
     return q;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/utf8_path.h"
 #include "image/codec_support.h"
 #include "image/image_readers.h"
 
@@ -63,7 +64,7 @@ Image open_image(const std::filesystem::path& path) {
 }
 
 bool can_save_as(const std::filesystem::path& path) {
-    const std::string ext = lower(path.extension().string());
+    const std::string ext = lower(path_text(path.extension()));
     return ext == ".tif" || ext == ".tiff";
 }
 
