@@ -42,7 +42,7 @@ bool path_exists(const fs::path& path) {
 // One pixel per lens cell across, one per printed row down; 32-bit like the
 // sizes the image library takes.
 int to_pixels(double mm, double density) {
-    const std::int64_t n = round_to_int(mm / 25.4 * density);
+    const std::int64_t n = mm2pix(mm, density);
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
         throw std::overflow_error("image sequence: a view size of " + std::to_string(n) +
                                   " pixels is out of range");
