@@ -13,7 +13,6 @@ namespace lenvra {
 struct ImageSize {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::int64_t pixels() const { return width * height; }
 };
 
 struct StageSizes {
