@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 #include "pattern/job_refused.h"
+#include "platform/platform.h"
 
 namespace lenvra {
 
@@ -75,18 +75,7 @@ std::string header_text(const PatternJob& job, const std::string& date) {
     return text;
 }
 
-std::string local_date_text() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char buf[32];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%Y", &local);
-    return std::string(buf, n);
-}
+std::string local_date_text() { return platform::local_time_text("%d/%m/%Y"); }
 
 namespace {
 
