@@ -24,7 +24,7 @@ constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
     throw JobRefused("The pattern would be too large: " + what + " would be " + number_text(value));
 }
 
-// The rounding helpers of the job, with a count too large for 64 bits refused
+// The job's rounding, with a count too large for 64 bits refused
 // as a pattern that cannot be made.
 std::int64_t rounded(double value, const std::string& what) {
     try {

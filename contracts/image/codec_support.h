@@ -1,4 +1,4 @@
-// Helpers shared by the image file readers and the TIFF writer (internal to
+// What the image file readers and the TIFF writer share (internal to
 // this folder): error messages that name the file, opening files by path on
 // every platform, and a memory check before allocating a decoded image.
 #pragma once
