@@ -7,6 +7,7 @@
 // written under a temporary name beside the target and renamed over it only
 // when complete.
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include "image/codec_support.h"
 #include "image/codecs.h"
 #include "image/tiff_support.h"
-#include "numbers/number_text.h"
 
 namespace lenvra {
 
@@ -39,6 +39,13 @@ struct TemporaryFile {
     }
 };
 
+// A resolution as the shortest text that reads back to the same double.
+std::string resolution_text(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 std::uint16_t photometric(Mode mode) {
     return mode == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
 }
@@ -53,7 +60,7 @@ void write_tiff(const Image& image, const std::filesystem::path& path, double xr
     }
     if (!(std::isfinite(xres) && xres > 0.0 && std::isfinite(yres) && yres > 0.0)) {
         codec::fail_write(path, "the resolution must be a positive number of pixels per inch, not " +
-                                    number_text(xres) + " x " + number_text(yres));
+                                    resolution_text(xres) + " x " + resolution_text(yres));
     }
     const std::size_t row_bytes = image.row_bytes();
     const auto height = static_cast<std::uint32_t>(image.height());
