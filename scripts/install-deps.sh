@@ -14,6 +14,8 @@ packages=(
   libeigen3-dev libspdlog-dev
   # desktop program (Qt 6 Widgets) and running it without a display
   qt6-base-dev libgl-dev xvfb xauth
+  # command-line parsing and JSON output
+  libcli11-dev nlohmann-json3-dev
 )
 
 missing=()
