@@ -1,6 +1,5 @@
 #include "files/text_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,25 +8,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "files/atomic_file.h"
 #include "files/utf8_path.h"
 
 namespace lenvra {
 
 namespace {
-
-long process_id() {
-#ifdef _WIN32
-    return static_cast<long>(::_getpid());
-#else
-    return static_cast<long>(::getpid());
-#endif
-}
 
 bool valid_utf8(const std::string& s) {
     std::size_t i = 0;
@@ -103,36 +89,10 @@ std::string read_text_file(const std::filesystem::path& path) {
     return latin1_to_utf8(text);
 }
 
-std::filesystem::path temporary_sibling(const std::filesystem::path& path) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(process_id()) + "-" + std::to_string(counter++);
-    return tmp;
-}
-
 void write_file_atomically(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path tmp = temporary_sibling(path);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw std::runtime_error("cannot write \"" + path_text(path) + "\": " +
-                                     std::strerror(errno));
-        }
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            throw std::runtime_error("cannot write \"" + path_text(path) + "\": write failed");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        throw std::runtime_error("cannot write \"" + path_text(path) + "\": " + ec.message());
-    }
+    AtomicFile file(path);
+    file.write(text.data(), text.size());
+    file.commit();
 }
 
 }  // namespace lenvra

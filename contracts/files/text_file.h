@@ -12,12 +12,10 @@ namespace lenvra {
 // Throws std::runtime_error naming the file when it cannot be read.
 std::string read_text_file(const std::filesystem::path& path);
 
-// Writes `text` to a temporary file in the same folder and renames it over
-// `path` only when complete, so a failure never leaves a partial file nor
-// destroys the previous one. Throws std::runtime_error naming the file.
+// Writes `text` through an AtomicFile: the file at `path` is replaced only
+// when the new one is complete and on disk, so a failure never leaves a
+// partial file nor destroys the previous one. Throws std::runtime_error
+// naming the file.
 void write_file_atomically(const std::filesystem::path& path, const std::string& text);
-
-// A temporary path beside `path` for writing a file that is renamed into place.
-std::filesystem::path temporary_sibling(const std::filesystem::path& path);
 
 }  // namespace lenvra

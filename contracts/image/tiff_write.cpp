@@ -4,8 +4,7 @@
 //
 // Strips are written straight from the image's rows (uncompressed, a strip
 // is a contiguous run of rows), so no copy of the image is made. The file is
-// written under a temporary name beside the target and renamed over it only
-// when complete.
+// written through an AtomicFile: it replaces the target only when complete.
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
@@ -15,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "files/text_file.h"
+#include "files/atomic_file.h"
 #include "image/codec_support.h"
 #include "image/codecs.h"
 #include "image/tiff_support.h"
@@ -27,17 +26,6 @@ namespace {
 // About half a MiB per strip: few system calls, yet small enough for readers
 // that decode a strip at a time.
 constexpr std::size_t kStripBytes = std::size_t{1} << 19;
-
-// Removes the temporary file unless the write completed.
-struct TemporaryFile {
-    std::filesystem::path path;
-    bool keep = false;
-    ~TemporaryFile() {
-        if (keep) return;
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
 
 // A resolution as the shortest text that reads back to the same double.
 std::string resolution_text(double value) {
@@ -71,11 +59,11 @@ void write_tiff(const Image& image, const std::filesystem::path& path, double xr
     const std::uint64_t estimate = image.size_bytes() + strips * 8 + (std::uint64_t{1} << 20);
     const bool big = estimate > 0xFFFFFFFFull;
 
-    TemporaryFile temporary{temporary_sibling(path)};
+    AtomicFile file(path);
     codec::TiffMessages messages;
     {
         errno = 0;
-        codec::TiffPtr tif = codec::open_tiff(temporary.path, big ? "w8" : "w", messages);
+        codec::TiffPtr tif = codec::open_tiff(file, big ? "w8" : "w", messages);
         if (!tif) {
             codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno))
                                                : messages.reason("cannot create the file"));
@@ -118,10 +106,7 @@ void write_tiff(const Image& image, const std::filesystem::path& path, double xr
                                                : messages.reason("cannot write the TIFF directory"));
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary.path, path, ec);
-    if (ec) codec::fail_write(path, ec.message());
-    temporary.keep = true;
+    file.commit();
 }
 
 }  // namespace lenvra
