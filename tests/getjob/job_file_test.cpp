@@ -146,6 +146,28 @@ TEST(ReadJobFile, ANumericValueThatIsNoNumberNamesFileLineAndField) {
     }
 }
 
+TEST(ReadJobFile, AValueInTheMessageIsEscapedAndShortened) {
+    // A NUL would end the message, an escape sequence would reach the
+    // terminal, a megabyte would make one line of the message.
+    TempFolder tmp;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("7\0" "00", 4), "\"7\\x0000\""},
+        {"\x1b]0;owned\x07\x1b[2J", "\"\\x1b]0;owned\\x07\\x1b[2J\""},
+        {"9" + std::string(1000000, 'x'), "\"9" + std::string(59, 'x') + ellipsis + "\""},
+    };
+    for (const auto& [value, quoted] : cases) {
+        write_bytes(tmp / "x.txt", "ppi:" + value + "\n");
+        try {
+            read_job_file(tmp / "x.txt", application_form());
+            ADD_FAILURE() << quoted;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "job file \"" + tmp.text("x.txt") + "\", line 1: the value " + quoted + " of \"ppi\" is not a number");
+        }
+    }
+}
+
 TEST(ReadJobFile, AFileThatCannotBeReadIsAnError) {
     TempFolder tmp;
     EXPECT_THROW(read_job_file(tmp / "missing.txt", application_form()), std::runtime_error);

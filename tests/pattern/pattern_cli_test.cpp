@@ -305,6 +305,37 @@ TEST_F(CliTest, AJobFileThatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_EQ(r.err, "lenvra-pattern: cannot read \"/dev/zero\": it is not a regular file\n");
 }
 
+TEST_F(CliTest, OutsideTextInMessagesIsEscapedAndShortened) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("se\0pia", 6), "\"se\\x00pia\""},
+        {"\x1b[2J\x1b]0;title\x07", "\"\\x1b[2J\\x1b]0;title\\x07\""},
+        {std::string(1000000, 'd'), "\"" + std::string(60, 'd') + ellipsis + "\""},
+    };
+    for (const auto& [theme, quoted] : cases) {
+        const fs::path job = job_file(job_text("700", "20", "10", "25", "edge", theme));
+        const Result r = run({job.string(), "-o", (dir_ / "x.tif").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: Unknown theme " + quoted + ": it must be \"bright\" or \"dark\"\n");
+    }
+    // File names too: the escape sequences they hold are not written raw.
+    const std::string job = job_file(job_text("700", "20", "10", "25")).string();
+    const std::string odd_job = (dir_ / "job\x1b[31m.txt").string();
+    const std::string odd_output = (dir_ / "x\x1b[31m.png").string();
+    const std::pair<std::vector<std::string>, std::string> names[] = {
+        {{odd_job, "-o", (dir_ / "x.tif").string()},
+         "lenvra-pattern: cannot open \"" + dir_.string() + "/job\\x1b[31m.txt\" for reading: No such file or directory\n"},
+        {{job, "-o", odd_output},
+         "lenvra-pattern: the pattern can only be saved as a TIFF file (\".tif\"), not as \"" + dir_.string() +
+             "/x\\x1b[31m.png\"\n"},
+    };
+    for (const auto& [args, message] : names) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message);
+    }
+}
+
 TEST(CliArgs, DatesMustBeRealDays) {
     EXPECT_TRUE(cli::valid_date("05/03/2024"));
     EXPECT_TRUE(cli::valid_date("29/02/2024"));
