@@ -7,7 +7,8 @@
 # none of its files behind.
 #
 # It installs and removes the package "lenvra", so it refuses to run when
-# that package is already installed.
+# that package is already installed, except in CI (CI=true), where an
+# earlier run's package is removed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,8 +19,11 @@ export DEBIAN_FRONTEND=noninteractive
 
 installed() { dpkg-query -W -f='${Status}' lenvra 2>/dev/null | grep -q 'install ok installed'; }
 if installed; then
-    echo "package-check: the package lenvra is installed already; remove it first" >&2
-    exit 1
+    if [[ ${CI:-} != true ]]; then
+        echo "package-check: the package lenvra is installed already; remove it first" >&2
+        exit 1
+    fi
+    "${sudo_cmd[@]}" apt-get remove -y -q lenvra
 fi
 
 deb=$(bash scripts/package.sh | tail -n 1)
