@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Lenvra needs.
 # Idempotent: packages already present are skipped, so a second run does nothing.
+#
+#   install-deps.sh              build, tests, benchmarks, the programs
+#   install-deps.sh packaging    also what making and checking the .deb needs
+#   install-deps.sh windows      also the Windows cross build and Wine
 set -euo pipefail
 
 packages=(
@@ -17,6 +21,18 @@ packages=(
   # command-line parsing and JSON output
   libcli11-dev nlohmann-json3-dev
 )
+for group in "$@"; do
+  case $group in
+    packaging)
+      # the .deb (dpkg-shlibdeps), its checks, the installed manual page, the
+      # desktop program's window under Xvfb
+      packages+=(dpkg-dev fakeroot lintian desktop-file-utils man-db xdotool) ;;
+    windows)
+      # cross compiler with std::thread (posix threads), and Wine to run the tests
+      packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    *) echo "install-deps: unknown group \"$group\" (packaging, windows)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

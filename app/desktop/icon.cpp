@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "image/ops.h"
 
 namespace lenvra::desktop {
 
@@ -38,6 +41,27 @@ Image get_icon_32() {
         }
     }
     return icon;
+}
+
+Image scaled_icon(const Image& rgba, int size) {
+    if (rgba.mode() != Mode::RGBA) throw std::invalid_argument("an icon is an RGBA image");
+    Image premultiplied = rgba;
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        std::uint8_t* p = premultiplied.row(y);
+        for (int x = 0; x < premultiplied.width(); ++x, p += 4) {
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * p[3] + 127) / 255);
+        }
+    }
+    Image scaled = resize(premultiplied, size, size, Filter::Bicubic);
+    for (int y = 0; y < scaled.height(); ++y) {
+        std::uint8_t* p = scaled.row(y);
+        for (int x = 0; x < scaled.width(); ++x, p += 4) {
+            const int alpha = p[3];
+            for (int c = 0; c < 3; ++c)
+                p[c] = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + alpha / 2) / alpha));
+        }
+    }
+    return scaled;
 }
 
 }  // namespace lenvra::desktop

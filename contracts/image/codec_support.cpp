@@ -55,6 +55,14 @@ FilePtr open_for_reading(const std::filesystem::path& path) {
     return FilePtr(f);
 }
 
+FilePtr open_for_writing(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    return FilePtr(_wfopen(path.c_str(), L"wb"));
+#else
+    return FilePtr(std::fopen(path.c_str(), "wb"));
+#endif
+}
+
 Image allocate_decoded(const std::filesystem::path& path, std::uint32_t width,
                        std::uint32_t height, Mode mode) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";

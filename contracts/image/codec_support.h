@@ -31,6 +31,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a file for binary reading; throws (fail_open) with the system's reason.
 FilePtr open_for_reading(const std::filesystem::path& path);
 
+// Creates (or empties) a file for binary writing; nullptr with errno set when
+// it cannot.
+FilePtr open_for_writing(const std::filesystem::path& path);
+
 // A new image for decoded pixels. A size that could never fit in this
 // machine's memory (a corrupt or hostile header, say) is refused with a clear
 // message instead of an allocation failure or an out-of-memory kill.

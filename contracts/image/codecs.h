@@ -1,4 +1,4 @@
-// Reading image files and writing TIFF files.
+// Reading image files and writing TIFF and PNG files.
 //
 // Every failure throws std::runtime_error whose message names the file and
 // what failed ("cannot open image \"x.png\": not a PNG, JPEG or TIFF file").
@@ -25,6 +25,12 @@ Image open_image(const std::filesystem::path& path);
 // renamed over `path` only when complete, so a failure never leaves a partial
 // file nor destroys an existing one.
 void write_tiff(const Image& image, const std::filesystem::path& path, double xres, double yres);
+
+// Writes a PNG file in the image's mode (8-bit grey, RGB or RGBA), for
+// pictures the program makes for others to show (its icon in several sizes).
+// Like write_tiff, the file is written under a temporary name and renamed
+// over `path` only when complete.
+void write_png(const Image& image, const std::filesystem::path& path);
 
 // Writes an image to a path, the format following the extension. Only ".tif"
 // and ".tiff" (any letter case) are supported; other extensions throw.

@@ -80,6 +80,43 @@ TEST(Icon, IsARoundLensOverALineGrating) {
     EXPECT_EQ(dark_runs, 8);
 }
 
+// Half transparent, half opaque orange: a colour resampled together with the
+// transparent black beside it would darken along the edge.
+TEST(ScaledIcon, EdgesKeepTheirColourAndTheSurroundStaysClear) {
+    Image half(100, 100, Mode::RGBA, Color::rgb(0, 0, 0, 0));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 100; ++x)
+            for (int c = 0; c < 4; ++c) half.at(x, y, c) = Color::rgb(250, 140, 20).v[c];
+    for (int size : {16, 48, 256}) {
+        SCOPED_TRACE(size);
+        const Image scaled = scaled_icon(half, size);
+        ASSERT_EQ(scaled.width(), size);
+        ASSERT_EQ(scaled.height(), size);
+        ASSERT_EQ(scaled.mode(), Mode::RGBA);
+        int edge_pixels = 0;
+        for (int x = 0; x < size; ++x) {
+            const int alpha = scaled.at(x, size / 2, 3);
+            if (x < size / 2 - 3) {
+                EXPECT_EQ(alpha, 0) << x;
+            }
+            if (x >= size / 2 + 3) {
+                EXPECT_EQ(alpha, 255) << x;
+            }
+            if (alpha == 0 || alpha == 255) continue;
+            ++edge_pixels;
+            // A partly covered pixel is the same orange, only less opaque
+            // (within the rounding of 8-bit colours weighted by alpha).
+            const double slack = 3.0 + 255.0 / alpha;
+            EXPECT_NEAR(scaled.at(x, size / 2, 0), 250, slack) << x << " alpha " << alpha;
+            EXPECT_NEAR(scaled.at(x, size / 2, 1), 140, slack) << x << " alpha " << alpha;
+            EXPECT_NEAR(scaled.at(x, size / 2, 2), 20, slack) << x << " alpha " << alpha;
+        }
+        EXPECT_GT(edge_pixels, 0);
+    }
+    EXPECT_EQ(scaled_icon(half, 100), half);
+    EXPECT_THROW(scaled_icon(Image(100, 100, Mode::RGB), 32), std::invalid_argument);
+}
+
 using Env = std::map<std::string, std::string>;
 platform::Environment env_of(const Env& values) {
     return [values](const std::string& name) -> std::optional<std::string> {

@@ -10,6 +10,7 @@
 
 #include "getjob/application_form.h"
 #include "paths/file_size_limit.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 
 namespace lenvra {
@@ -205,12 +206,12 @@ TEST(ReadJobFile, OnlyRegularFilesUpToOneMebibyteAreRead) {
 TEST(WriteJobFile, WritesTheNineLineExampleAndReadsItBack) {
     TempFolder tmp;
     write_job_file(tmp / "job.txt", example_values);
-    EXPECT_EQ(read_bytes(tmp / "job.txt"), example_file);
+    EXPECT_EQ(read_bytes(tmp / "job.txt"), testing::native_lines(example_file));
 
     const JobRecord back = read_job_file(tmp / "job.txt", application_form());
     EXPECT_EQ(back, example_values);
     write_job_file(tmp / "again.txt", back);
-    EXPECT_EQ(read_bytes(tmp / "again.txt"), example_file);
+    EXPECT_EQ(read_bytes(tmp / "again.txt"), testing::native_lines(example_file));
 }
 
 TEST(WriteJobFile, WritesNumbersAsNumberTextAndTextsAsTheyStand) {
@@ -223,7 +224,8 @@ TEST(WriteJobFile, WritesNumbersAsNumberTextAndTextsAsTheyStand) {
     };
     write_job_file(tmp / "job.txt", values);
     EXPECT_EQ(read_bytes(tmp / "job.txt"),
-              "ppi:1200.0\nfw:24.9\nfh:1e-05\nmarginh:5\nlpic:inf\ncomment: a:b \nMode:diagonal\n");
+              testing::native_lines(
+                  "ppi:1200.0\nfw:24.9\nfh:1e-05\nmarginh:5\nlpic:inf\ncomment: a:b \nMode:diagonal\n"));
 
     // What comes back: the numbers as doubles, the comment cut at its ":".
     const JobRecord back = read_job_file(tmp / "job.txt", application_form());
@@ -244,6 +246,7 @@ TEST(WriteJobFile, AFailedWriteThrowsAndLeavesNoPartialFile) {
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "job.txt"));
     EXPECT_EQ(testing::entries_in(tmp.path()), 1u);
 
+#ifdef LENVRA_CAN_LIMIT_FILE_SIZE
     // The disk fills part way through: the previous job file stays whole.
     write_bytes(tmp / "old.txt", "ppi:600.0\n");
     {
@@ -252,6 +255,7 @@ TEST(WriteJobFile, AFailedWriteThrowsAndLeavesNoPartialFile) {
     }
     EXPECT_EQ(read_bytes(tmp / "old.txt"), "ppi:600.0\n");
     EXPECT_EQ(testing::entries_in(tmp.path()), 2u);
+#endif
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <string>
 #include <system_error>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,7 @@ protected:
     }
     void TearDown() override {
         std::setlocale(LC_NUMERIC, previous_.c_str());
+#if defined(__linux__)
         if (!folder_.empty()) {
             if (previous_locpath_) {
                 ::setenv("LOCPATH", previous_locpath_->c_str(), 1);
@@ -203,11 +206,14 @@ protected:
             std::error_code ignored;
             std::filesystem::remove_all(folder_, ignored);
         }
+#endif
     }
 
 private:
     static bool use_comma_locale() {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        // POSIX names, then the names Windows knows the same locales by.
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de-DE",
+                                 "German_Germany.1252"}) {
             if (std::setlocale(LC_NUMERIC, name) != nullptr &&
                 std::strcmp(std::localeconv()->decimal_point, ",") == 0)
                 return true;

@@ -1,7 +1,14 @@
 // Makes writes to files fail past a few bytes for as long as it lives, so a
 // test can make a write fail part way even when it runs as root (for whom
 // read-only folders are no obstacle).
+//
+// POSIX only (a process's file size limit); LENVRA_CAN_LIMIT_FILE_SIZE says
+// whether it is there, so the tests that need it leave that part out on
+// Windows.
 #pragma once
+
+#ifndef _WIN32
+#define LENVRA_CAN_LIMIT_FILE_SIZE 1
 
 #include <csignal>
 
@@ -31,3 +38,5 @@ private:
 };
 
 }  // namespace lenvra::testing
+
+#endif  // _WIN32

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "paths/file_size_limit.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 
 namespace lenvra {
 namespace {
 
+using testing::native_lines;
+using testing::native_separators;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
@@ -37,8 +40,32 @@ TEST(NormalPath, DropsEmptyAndDotStepsAndKeepsDotDot) {
         {"/..", "/.."},
         {"a b/ c ", "a b/ c "},  // blanks inside a name are part of it
     };
-    for (const auto& c : cases) EXPECT_EQ(normal_path(c.in), c.out) << '"' << c.in << '"';
+    for (const auto& c : cases) EXPECT_EQ(normal_path(c.in), native_separators(c.out)) << '"' << c.in << '"';
 }
+
+#ifdef _WIN32
+// Windows: both separators, a drive, a network share.
+TEST(NormalPath, WindowsDrivesSharesAndBothSeparators) {
+    const struct {
+        const char* in;
+        const char* normal;
+        const char* folder;
+    } cases[] = {
+        {"C:/data//jobs/./a.txt", "C:\\data\\jobs\\a.txt", "C:\\data\\jobs"},
+        {"C:\\data\\jobs\\", "C:\\data\\jobs", "C:\\data"},
+        {"C:\\a.txt", "C:\\a.txt", "C:\\"},
+        {"C:", "C:", "C:"},
+        {"c:rel/a.txt", "c:rel\\a.txt", "c:rel"},
+        {"\\\\server\\share\\jobs\\a.txt", "\\\\server\\share\\jobs\\a.txt",
+         "\\\\server\\share\\jobs"},
+        {"//server/share/", "\\\\server\\share", "\\\\server"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normal_path(c.in), c.normal) << '"' << c.in << '"';
+        EXPECT_EQ(folder_of(c.in), c.folder) << '"' << c.in << '"';
+    }
+}
+#endif
 
 TEST(FolderOf, DropsTheLastStepOfTheNormalForm) {
     const struct {
@@ -57,7 +84,7 @@ TEST(FolderOf, DropsTheLastStepOfTheNormalForm) {
         {"..", "."},
         {"../a.txt", ".."},
     };
-    for (const auto& c : cases) EXPECT_EQ(folder_of(c.in), c.out) << '"' << c.in << '"';
+    for (const auto& c : cases) EXPECT_EQ(folder_of(c.in), native_separators(c.out)) << '"' << c.in << '"';
 }
 
 TEST(PathsRecordEntries, LookUpAndSetByName) {
@@ -101,7 +128,7 @@ TEST(OpenPaths, FileLinesTable) {
     for (const auto& c : cases) {
         write_bytes(tmp / "paths.txt", c.bytes);
         const PathsRecord got = openpaths(no_folders_known, tmp / "paths.txt");
-        const PathsRecord want = {{"job", c.job}, {"out", c.out}};
+        const PathsRecord want = {{"job", native_separators(c.job)}, {"out", native_separators(c.out)}};
         EXPECT_EQ(got, want) << '"' << c.bytes << '"';
     }
 }
@@ -128,7 +155,8 @@ TEST(OpenPaths, ResultFollowsTheCallersNamesAndOrder) {
     TempFolder tmp;
     write_bytes(tmp / "paths.txt", "job?/j\nlast?/l\nout?/o\n");
     const PathsRecord asked = {{"out", "default-out"}, {"extra", "some//odd/"}, {"job", ""}};
-    const PathsRecord want = {{"out", "/o"}, {"extra", "some//odd/"}, {"job", "/j"}};
+    const PathsRecord want = {{"out", native_separators("/o")}, {"extra", "some//odd/"},
+                              {"job", native_separators("/j")}};
     EXPECT_EQ(openpaths(asked, tmp / "paths.txt"), want);
 }
 
@@ -136,23 +164,29 @@ TEST(OpenPaths, APathNamingAnExistingFileGivesItsFolder) {
     TempFolder tmp;
     std::filesystem::create_directory(tmp / "jobs");
     write_bytes(tmp / "jobs" / "a.txt", "ppi:700\n");
-    std::filesystem::create_symlink(tmp / "jobs" / "a.txt", tmp / "link.txt");
+    // The program's normal form of a path under the temporary folder.
+    const auto normal = [&](const std::string& name = "") { return native_separators(tmp.text(name)); };
 
     const std::string file = tmp.text("jobs/a.txt");
     write_bytes(tmp / "paths.txt", "job?" + file + "\n" + "out?" + tmp.text("jobs/gone.txt") + "\n");
     EXPECT_EQ(openpaths(no_folders_known, tmp / "paths.txt"),
-              (PathsRecord{{"job", tmp.text("jobs")}, {"out", tmp.text("jobs/gone.txt")}}));
+              (PathsRecord{{"job", normal("jobs")}, {"out", normal("jobs/gone.txt")}}));
 
+#ifndef _WIN32
     // A link to a file counts as the file; the folder is the link's own.
+    // (Windows lets only privileged users make links.)
+    std::filesystem::create_symlink(tmp / "jobs" / "a.txt", tmp / "link.txt");
     write_bytes(tmp / "paths.txt", "job?" + tmp.text("link.txt") + "\nout?" + tmp.text("jobs") + "\n");
     EXPECT_EQ(openpaths(no_folders_known, tmp / "paths.txt"),
               (PathsRecord{{"job", tmp.text()}, {"out", tmp.text("jobs")}}));
+#endif
 
-    // Defaults follow the same rule when the file does not name them.
+    // Defaults follow the same rule when the file does not name them; a
+    // default that names no file stays as given.
     std::filesystem::remove(tmp / "paths.txt");
     const PathsRecord defaults = {{"job", file}, {"out", tmp.text("jobs/gone.txt")}};
     EXPECT_EQ(openpaths(defaults, tmp / "paths.txt"),
-              (PathsRecord{{"job", tmp.text("jobs")}, {"out", tmp.text("jobs/gone.txt")}}));
+              (PathsRecord{{"job", normal("jobs")}, {"out", tmp.text("jobs/gone.txt")}}));
 }
 
 TEST(OpenPaths, Latin1FileReadsItsNonAsciiFolder) {
@@ -166,7 +200,7 @@ TEST(OpenPaths, Latin1FileReadsItsNonAsciiFolder) {
     write_bytes(tmp / "paths.txt", "job?" + tmp.text() + "/Pr\xFC" "fung/a.txt\nout?" + tmp.text() +
                                        "/Pr\xFC" "fung\n");
     EXPECT_EQ(openpaths(no_folders_known, tmp / "paths.txt"),
-              (PathsRecord{{"job", utf8_folder}, {"out", utf8_folder}}));
+              (PathsRecord{{"job", native_separators(utf8_folder)}, {"out", native_separators(utf8_folder)}}));
 }
 
 TEST(SavePaths, WritesOneLinePerEntryInTheRecordsOrder) {
@@ -185,7 +219,7 @@ TEST(SavePaths, WritesOneLinePerEntryInTheRecordsOrder) {
     };
     for (const auto& c : cases) {
         savepaths(c.record, tmp / "paths.txt");
-        EXPECT_EQ(read_bytes(tmp / "paths.txt"), c.bytes);
+        EXPECT_EQ(read_bytes(tmp / "paths.txt"), native_lines(native_separators(c.bytes)));
     }
 }
 
@@ -196,12 +230,12 @@ TEST(PathsFile, FirstStartWritesEmptyFoldersThatReadBackAsCurrentFolder) {
     PathsRecord paths = openpaths(no_folders_known, file);
     EXPECT_EQ(paths, no_folders_known);
     savepaths(paths, file);
-    EXPECT_EQ(read_bytes(file), "job?\nout?\n");
+    EXPECT_EQ(read_bytes(file), native_lines("job?\nout?\n"));
 
     paths = openpaths(no_folders_known, file);
     EXPECT_EQ(paths, (PathsRecord{{"job", "."}, {"out", "."}}));
     savepaths(paths, file);
-    EXPECT_EQ(read_bytes(file), "job?.\nout?.\n");
+    EXPECT_EQ(read_bytes(file), native_lines("job?.\nout?.\n"));
 }
 
 TEST(PathsFile, ReadingThenWritingKeepsOnlyTheCallersEntries) {
@@ -209,7 +243,7 @@ TEST(PathsFile, ReadingThenWritingKeepsOnlyTheCallersEntries) {
     const auto file = tmp / "Lenvra_paths.txt";
     write_bytes(file, "last?/data/x\r\nout?/data/prints/\r\n\r\njob? /data/jobs \r\n");
     savepaths(openpaths(no_folders_known, file), file);
-    EXPECT_EQ(read_bytes(file), "job?/data/jobs\nout?/data/prints\n");
+    EXPECT_EQ(read_bytes(file), native_lines(native_separators("job?/data/jobs\nout?/data/prints\n")));
 }
 
 TEST(SavePaths, AFailedWriteThrowsAndKeepsThePreviousFile) {
@@ -226,6 +260,7 @@ TEST(SavePaths, AFailedWriteThrowsAndKeepsThePreviousFile) {
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "taken"));
     EXPECT_EQ(testing::entries_in(tmp.path()), 1u);
 
+#ifdef LENVRA_CAN_LIMIT_FILE_SIZE
     // The disk fills part way through: the old file stays whole.
     const std::string old = "job?/old\nout?/old\n";
     write_bytes(tmp / "paths.txt", old);
@@ -235,6 +270,7 @@ TEST(SavePaths, AFailedWriteThrowsAndKeepsThePreviousFile) {
     }
     EXPECT_EQ(read_bytes(tmp / "paths.txt"), old);
     EXPECT_EQ(testing::entries_in(tmp.path()), 2u);  // "taken" and the old file, no leftovers
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -15,9 +16,20 @@ namespace lenvra::testing {
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        // No mkdtemp: a random name, created only if it is new.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() /
+                                   ("lenvra-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) path_ = std::filesystem::canonical(candidate);
+        }
+        if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "lenvra-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
         path_ = std::filesystem::canonical(pattern);  // plain form, whatever TMPDIR holds
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;
