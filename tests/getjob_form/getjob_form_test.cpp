@@ -429,12 +429,55 @@ TEST_F(JobForm, JobFileAtANonAsciiPathIsSavedAndOpenedUnderItsName) {
     EXPECT_TRUE(again.of_kind(Kind::Question).empty());
 }
 
-TEST_F(JobForm, UnwritableSavePathFails) {
-    tk.paths = {"", dir.text("missing/folder/job")};
-    tk.answers = {true};
-    type_required();
-    tk.click("Submit");
-    EXPECT_THROW(run(), std::runtime_error);
+// The values typed are kept when the chosen name cannot be written: a box
+// says why and the save dialog comes again, until a name works or the user
+// cancels.
+TEST_F(JobForm, UnwritableSavePathIsExplainedAndTheSaveDialogShownAgain) {
+    std::filesystem::create_directories(dir / "folder.txt");
+    const std::string missing = dir.text("missing/folder/job.txt");
+    const std::string folder = dir.text("folder.txt");
+    const std::string too_long = dir.text(std::string(300, 'j') + ".txt");
+    struct Case {
+        std::vector<std::string> answers;  // save dialog answers after the open dialog
+        std::string jobfile;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {{missing, dir.text("good.txt")}, dir.text("good.txt"), 1},
+        {{folder, too_long, dir.text("good.txt")}, dir.text("good.txt"), 2},
+        {{missing, ""}, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        std::filesystem::remove(dir / "good.txt");
+        t.paths = {""};
+        t.paths.insert(t.paths.end(), c.answers.begin(), c.answers.end());
+        t.answers = {true};
+        t.type("Printing density (pixels/inch)", "700");
+        t.type("Pattern width (mm)", "400");
+        t.type("Pattern height (mm)", "10");
+        t.type("Center lpi value (1/inch)", "25");
+        t.click("Submit");
+
+        const JobResult r = getjob(t, form, pars, *window);
+        EXPECT_TRUE(r.job_submitted);
+        EXPECT_EQ(r.user_pars, typed_defaults());
+        EXPECT_EQ(r.jobfile, c.jobfile);
+        const auto boxes = t.of_kind(Kind::Error);
+        ASSERT_EQ(boxes.size(), c.boxes);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].title, "Error");
+            EXPECT_EQ(boxes[i].parent, window->handle());
+            EXPECT_EQ(boxes[i].text.rfind("The job file was not saved: ", 0), 0u) << boxes[i].text;
+            EXPECT_NE(boxes[i].text.find(c.answers[i]), std::string::npos) << boxes[i].text;
+        }
+        EXPECT_EQ(t.of_kind(Kind::SaveFile).size(), c.answers.size());
+        EXPECT_EQ(std::filesystem::exists(dir / "good.txt"), !c.jobfile.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.txt"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "getjob/getjob.h"
 
+#include <exception>
 #include <memory>
 
 #include "files/utf8_path.h"
@@ -63,10 +64,19 @@ std::string savejob(Toolkit& tk, const DialogRecord& dlg, const JobRecord& pars,
     DialogRecord save = dlg;
     save.name = DialogRecord::Name::SaveFile;
     save.title = "Save job file";
-    const std::string path = std::get<std::string>(tkdlg(tk, save, root));
-    if (path.empty()) return "";
-    write_job_file(utf8_path(path), pars);
-    return path;
+    // A name the file cannot be written under (a folder that does not
+    // exist, a folder's name, no permission, a name too long) is explained
+    // and asked for again, so the values typed are not lost.
+    for (;;) {
+        const std::string path = std::get<std::string>(tkdlg(tk, save, root));
+        if (path.empty()) return "";
+        try {
+            write_job_file(utf8_path(path), pars);
+            return path;
+        } catch (const std::exception& e) {
+            tk.show_error("Error", std::string("The job file was not saved: ") + e.what(), root);
+        }
+    }
 }
 
 struct FormState {
