@@ -109,7 +109,6 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
         // For a command line it is a failed job, not a success.
         return kFailed;
     }
-    if (!o.quiet) err << "Pattern saved to " << std::filesystem::absolute(output).string() << '\n';
     if (o.timings) {
         char line[96];
         std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", "total",

@@ -80,6 +80,13 @@ std::string save_until_written(PatternJobContext& ctx, Write&& write) {
     }
 }
 
+// A saved file's name as the user reads it: the whole path.
+std::string shown_path(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(utf8_path(name), ec);
+    return ec ? name : path_text(whole);
+}
+
 class StageClock {
 public:
     explicit StageClock(PatternJobContext& ctx) : ctx_(ctx), start_(Clock::now()) {}
@@ -159,6 +166,9 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     });
     if (!name.empty()) {
         set_path(ctx.paths, "out", folder_of(name));
+        const std::string saved = "Pattern saved to " + shown_path(name);
+        log(" " + saved);
+        status(saved, true);
     }
     if (!ctx.paths_file.empty()) savepaths(ctx.paths, ctx.paths_file);
 }

@@ -162,13 +162,16 @@ std::unique_ptr<SavedJob> run_and_save(const JobInput& in, const std::string& fi
 TEST(PatternJob, StatusTextsLogLinesAndRedrawsInOrder) {
     const auto s = run_and_save(small_job());
     const Harness& h = s->h;
+    // After the save, where the file went.
+    const std::string saved = "Pattern saved to " + s->out.string();
     EXPECT_EQ(h.info.history, (std::vector<std::string>{"Creating pattern...", "Interlacing...",
                                                         "Adding alignment aids...", "Calibrating...",
-                                                        "Job completed."}));
+                                                        "Job completed.", saved}));
     // "Adding alignment aids..." is never drawn: no forced redraw.
-    EXPECT_EQ(h.frame.redraws,
-              (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...", "Job completed."}));
-    EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
+    EXPECT_EQ(h.frame.redraws, (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...",
+                                                         "Job completed.", saved}));
+    EXPECT_EQ(h.logs,
+              (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating", " " + saved}));
     EXPECT_EQ(h.tk.status_at_save, "Job completed.");
     ASSERT_EQ(h.tk.events.size(), 1u);
     const auto& save = h.tk.events[0];
@@ -346,6 +349,9 @@ TEST(PatternJob, CancelledSaveStillStoresTheJobFolder) {
     EXPECT_EQ(h.tk.events.back().dialog.initialdir, "/old/prints");
     EXPECT_EQ(h.paths, (PathsRecord{{"job", "."}, {"out", "/old/prints"}}));
     EXPECT_EQ(file_text(h.ctx.paths_file), "job?.\nout?/old/prints\n");
+    // Nothing saved, nothing said to be.
+    EXPECT_EQ(h.info.get(), "Job completed.");
+    EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
     // Nothing was written beside the paths file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -519,6 +525,7 @@ TEST(PatternJob, NameThatCannotBeWrittenIsExplainedAndTheSaveDialogShownAgain) {
         }
         EXPECT_EQ(file_text(good), first_time);
         EXPECT_EQ(h.paths[1].second, dir.path().string());
+        EXPECT_EQ(h.info.get(), "Pattern saved to " + good.string());
     }
     EXPECT_TRUE(fs::is_empty(dir.path() / "folder.tif"));
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
@@ -532,6 +539,7 @@ TEST(PatternJob, CancelAfterAFailedWriteEndsTheJobAndKeepsTheOutputFolder) {
     h.tk.paths = {(dir.path() / "missing" / "p.tif").string(), ""};
     EXPECT_NO_THROW(run_pattern_job(job_record(small_job()), "", h.ctx));
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::Error).size(), 1u);
+    EXPECT_EQ(h.info.get(), "Job completed.");
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::SaveFile).size(), 2u);
     EXPECT_EQ(file_text(h.ctx.paths_file), "job?.\nout?/old/prints\n");
     // Nothing but the paths file: no partial or temporary file.
