@@ -11,12 +11,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 #include <clocale>
 #include <stdexcept>
@@ -131,6 +135,34 @@ private:
             bar->setValue(top);
         else if (bottom > bar->value() + shown)
             bar->setValue(bottom - shown);
+    }
+};
+
+// A label that shows a text variable (the status text). A text wider than
+// the label, a long path say, is drawn with its middle elided, so that its
+// beginning and its end show, instead of a middle cut off at both edges; the
+// whole text is its tooltip. What it asks for is still the whole text.
+class VariableLabel : public QLabel {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRect room = contentsRect();
+        const QFontMetrics metrics(font());
+        if (metrics.horizontalAdvance(text()) <= room.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                              palette(), isEnabled(),
+                              metrics.elidedText(text(), Qt::ElideMiddle, room.width()), foregroundRole());
+    }
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) return QLabel::event(e);
+        if (QFontMetrics(font()).horizontalAdvance(text()) > contentsRect().width())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
     }
 };
 
@@ -356,7 +388,7 @@ std::shared_ptr<Container> QtToolkit::make_scroll_frame(Container& parent, const
 
 std::shared_ptr<Widget> QtToolkit::make_label(Container& parent, const LabelOptions& o,
                                               const Placement& at) {
-    auto* label = new QLabel;
+    QLabel* label = o.var ? new VariableLabel : new QLabel;
     label->setTextFormat(Qt::PlainText);
     if (!o.font.family.empty() || o.font.points > 0) {
         QFont font = label->font();
