@@ -120,7 +120,7 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
         throw;
     }
     info.end_line();
-    if (!o.quiet) err << "Pattern saved to " << path_text(std::filesystem::absolute(utf8_path(output))) << '\n';
+    if (tk.save_failed()) return kFailed;  // the writer's message is on standard error
     if (o.timings)
         err << timing_line("total", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
             << '\n';

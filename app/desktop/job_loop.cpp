@@ -5,6 +5,7 @@
 #include "desktop/window_placement.h"
 #include "getjob/getjob.h"
 #include "paths/paths.h"
+#include "pattern/job_refused.h"
 #include "platform/platform.h"
 #include "program_exit/program_exit.h"
 
@@ -43,6 +44,20 @@ void make_buttons(WindowToolkit& tk, Window& root, const std::shared_ptr<Contain
     // A wait ended by closing the window leaves the buttons behind otherwise.
     bframe->destroy();
 }
+
+namespace {
+
+// The window goes away when the loop ends: a packaged program has no
+// console, so a failure nobody has been told of yet gets a box.
+void tell_before_ending(Toolkit& tk, const std::string& message) {
+    try {
+        tk.show_error("Error", message, nullptr);
+    } catch (...) {
+        // The failure is logged; a box that cannot be shown changes nothing.
+    }
+}
+
+}  // namespace
 
 void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool script,
                const JobLoopServices& services) {
@@ -113,12 +128,18 @@ void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool scri
         }
     } catch (const ProgramExit&) {
         throw;
+    } catch (const JobRefused& e) {
+        // The refusal has shown its own box.
+        log.error(e.what());
+        log.error(failure_trace(e, stage));
     } catch (const std::exception& e) {
         log.error(e.what());
         log.error(failure_trace(e, stage));
+        tell_before_ending(tk, e.what());
     } catch (...) {
         log.error("failure of unknown type");
         log.error("Trace of the failure in the job loop, stage \"" + stage + "\": no details");
+        tell_before_ending(tk, "failure of unknown type");
     }
 }
 

@@ -1,7 +1,8 @@
 // The job loop: the job form until it is submitted or quit, the pattern job,
 // and on Windows and Linux the choice between ending and a new job; on macOS
 // the loop ends after one job. Every failure inside the loop is logged as two
-// error records and ends it.
+// error records and ends it; one that has not shown a box of its own yet
+// (every failure but a refused pattern job) is then shown in an error box.
 #pragma once
 
 #include <filesystem>
@@ -47,7 +48,8 @@ void make_buttons(toolkit::WindowToolkit& tk, toolkit::Window& root,
 // The loop. A platform tag other than "Windo", "macOS" and "Linux" shows
 // "Could not identify operating system." and throws ProgramExit{0} before
 // anything is logged. Returns when the user quits, after one job on macOS,
-// after a failure (logged), or when the main window was closed.
+// after a failure (logged, then shown unless it showed its own box), or when
+// the main window was closed.
 void calibrate(toolkit::WindowToolkit& tk, toolkit::Window& root, const std::string& OS, bool script,
                const JobLoopServices& services);
 

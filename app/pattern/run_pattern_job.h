@@ -35,8 +35,10 @@ struct PatternJobContext {
 
 // Runs the job: checks and geometry, the view sequence, the interlaced
 // canvas, warp, annotation, margins, calibration, the save dialog, the TIFF
-// and the paths file. A refused job shows its error box and throws JobRefused
-// with the same text; other failures throw without a box.
+// ("Pattern saved to <path>" logged and shown as the status) and the paths
+// file. A refused job shows its error box and throws JobRefused with the same
+// text; other failures throw without a box. A name the pattern cannot be
+// saved under is explained in a box and the save dialog shown again.
 void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile,
                      PatternJobContext& ctx);
 

@@ -3,15 +3,14 @@
 //
 // libpng reports errors by longjmp. The setjmp sits in a small function that
 // holds no object with a destructor, so nothing is skipped when it fires.
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <string>
-#include <system_error>
+#include <stdexcept>
 
 #include <png.h>
 
-#include "files/text_file.h"
+#include "files/atomic_file.h"
 #include "image/codec_support.h"
 #include "image/codecs.h"
 
@@ -43,9 +42,28 @@ int colour_type(Mode mode) {
     return PNG_COLOR_TYPE_GRAY;
 }
 
-bool write_rows(png_structp png, png_infop info, std::FILE* file, const Image& image) {
+// libpng hands its bytes to the AtomicFile; a failed write becomes a libpng
+// error (no C++ exception may cross libpng's C frames).
+struct Sink {
+    AtomicFile* file;
+    PngError* error;
+};
+
+void write_bytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+    try {
+        sink->file->write(data, size);
+    } catch (const std::exception& e) {
+        std::strncpy(sink->error->message, e.what(), sizeof sink->error->message - 1);
+        png_error(png, sink->error->message);
+    }
+}
+
+void flush_nothing(png_structp) {}
+
+bool write_rows(png_structp png, png_infop info, Sink* sink, const Image& image) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, sink, write_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
                  static_cast<png_uint_32>(image.height()), 8, colour_type(image.mode()),
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -61,17 +79,6 @@ struct PngWriter {
     ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
-// Removes the temporary file unless the write completed.
-struct TemporaryFile {
-    std::filesystem::path path;
-    bool keep = false;
-    ~TemporaryFile() {
-        if (keep) return;
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
 }  // namespace
 
 void write_png(const Image& image, const std::filesystem::path& path) {
@@ -80,34 +87,23 @@ void write_png(const Image& image, const std::filesystem::path& path) {
                                     std::to_string(image.width()) + " x " +
                                     std::to_string(image.height()) + " pixels");
     }
-    TemporaryFile temporary{temporary_sibling(path)};
+    AtomicFile file(path);
+    PngError error;
     {
-        errno = 0;
-        codec::FilePtr file = codec::open_for_writing(temporary.path);
-        if (!file) codec::fail_write(path, std::strerror(errno));
-
-        PngError error;
         PngWriter writer;
         writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error,
                                              on_png_warning);
         if (writer.png != nullptr) writer.info = png_create_info_struct(writer.png);
         if (writer.png == nullptr || writer.info == nullptr)
             codec::fail_write(path, "libpng could not start");
-        errno = 0;
-        if (!write_rows(writer.png, writer.info, file.get(), image)) {
-            codec::fail_write(path, error.message[0] != '\0' ? std::string(error.message)
-                                                             : std::string(std::strerror(errno)));
+        Sink sink{&file, &error};
+        if (!write_rows(writer.png, writer.info, &sink, image)) {
+            // A failed write's message already names the file.
+            if (std::strncmp(error.message, "cannot write", 12) == 0) throw std::runtime_error(error.message);
+            codec::fail_write(path, error.message[0] != '\0' ? std::string(error.message) : "libpng failed");
         }
-        errno = 0;
-        if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0)
-            codec::fail_write(path, std::strerror(errno));
-        std::FILE* raw = file.release();
-        if (std::fclose(raw) != 0) codec::fail_write(path, std::strerror(errno));
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary.path, path, ec);
-    if (ec) codec::fail_write(path, ec.message());
-    temporary.keep = true;
+    file.commit();
 }
 
 }  // namespace lenvra

@@ -89,6 +89,8 @@ public:
         int width_chars = 0;
         Anchor text_anchor = Anchor::Center;
         std::function<void()> on_click;
+        std::function<void()> on_return;  // entry: Return pressed in it
+        bool scrolls = false;             // frame: a scroll frame
         Node* parent = nullptr;
         std::vector<std::shared_ptr<Node>> children;  // live ones, in creation order
         bool destroyed = false;
@@ -114,6 +116,7 @@ public:
 
     ScreenSize screen{1920, 1080};
     std::size_t widgets_made = 0;
+    const Node* focused = nullptr;  // the widget that last took the focus
 
     // The main window, nullptr before create_main_window().
     Node* main_window() const { return window_.get(); }
@@ -167,6 +170,7 @@ public:
             line += std::string(" ") + sides[static_cast<int>(node.at.side)] +
                     fills[static_cast<int>(node.at.fill)];
             if (node.at.expand) line += " expand";
+        if (node.scrolls) line += " scrolls";
             if (node.at.padx || node.at.pady)
                 line += " pad=" + std::to_string(node.at.padx) + "," + std::to_string(node.at.pady);
             if (node.at.anchor == Anchor::West) line += " anchor=w";
@@ -194,6 +198,13 @@ public:
         actions.push_back([this, label] {
             Node& r = find(WidgetKind::Radio, label);
             r.var->set(r.value);
+        });
+    }
+    // Presses Return in the entry of the row whose label shows `label`.
+    void press_return(const std::string& label) {
+        actions.push_back([this, label] {
+            Node& e = entry_of(label);
+            if (e.on_return) e.on_return();
         });
     }
     // Clicks the button labelled `label`.
@@ -269,10 +280,16 @@ public:
         n->text_anchor = o.anchor;
         return std::make_shared<ScriptedWidget>(*this, n);
     }
+    std::shared_ptr<Container> make_scroll_frame(Container& parent, const Placement& at) override {
+        auto n = add(parent, WidgetKind::Frame, at);
+        n->scrolls = true;
+        return std::make_shared<ScriptedContainer>(*this, n);
+    }
     std::shared_ptr<Widget> make_entry(Container& parent, std::shared_ptr<TextVar> var,
-                                       const Placement& at) override {
+                                       const Placement& at, std::function<void()> on_return = {}) override {
         auto n = add(parent, WidgetKind::Entry, at);
         n->var = std::move(var);
+        n->on_return = std::move(on_return);
         return std::make_shared<ScriptedWidget>(*this, n);
     }
     std::shared_ptr<Widget> make_radio_button(Container& parent, const std::string& label,
@@ -318,6 +335,9 @@ private:
         bool exists() const override { return !this->node->destroyed; }
         const void* handle() const override {
             return this->node->destroyed ? nullptr : this->node.get();
+        }
+        void take_focus() override {
+            if (!this->node->destroyed) this->tk->focused = this->node.get();
         }
     };
 
@@ -385,6 +405,7 @@ private:
 
     void mark_destroyed(Node& n) {
         mark_tree(n);
+        if (focused && focused->destroyed) focused = nullptr;
         if (n.parent) {
             auto& siblings = n.parent->children;
             siblings.erase(std::remove_if(siblings.begin(), siblings.end(),

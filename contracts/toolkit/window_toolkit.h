@@ -17,6 +17,10 @@
 //                                      | first bottom    |
 //                                      +-----------------+
 //
+// Tab moves the keyboard focus through a window's entries, radio buttons and
+// buttons in the order the window reads: top to bottom and left to right as
+// the widgets appear, whatever the order they were made in.
+//
 // Widget handles are shared pointers held by the caller; the widget itself
 // belongs to its parent and lives until it, or an ancestor, is destroyed (or
 // its window is closed). A handle outlives its widget safely: exists() turns
@@ -71,6 +75,9 @@ public:
     virtual bool exists() const = 0;
     // Opaque handle for the `parent` of dialogs and boxes; nullptr once gone.
     virtual const void* handle() const = 0;
+    // Gives the widget the keyboard focus, at once or when its window next
+    // becomes active.
+    virtual void take_focus() = 0;
 };
 
 // The main window or a frame: something widgets are placed in.
@@ -116,9 +123,14 @@ public:
     virtual std::shared_ptr<Container> make_frame(Container& parent, const Placement& at) = 0;
     virtual std::shared_ptr<Widget> make_label(Container& parent, const LabelOptions& options,
                                                const Placement& at) = 0;
-    // A one-line entry showing the variable; typing sets it.
+    // A frame whose contents scroll up and down when it is given less height
+    // than they ask for (a small screen); it asks for their whole height.
+    virtual std::shared_ptr<Container> make_scroll_frame(Container& parent, const Placement& at) = 0;
+    // A one-line entry showing the variable; typing sets it. Return (or
+    // Enter) in it runs `on_return`, when there is one.
     virtual std::shared_ptr<Widget> make_entry(Container& parent, std::shared_ptr<TextVar> var,
-                                               const Placement& at) = 0;
+                                               const Placement& at,
+                                               std::function<void()> on_return = {}) = 0;
     // A radio button of the group that shares `var`: it shows as selected
     // while the variable equals `value` (so none is when no button has the
     // variable's value); choosing it sets the variable to `value`.

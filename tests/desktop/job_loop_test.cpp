@@ -12,6 +12,7 @@
 #include "desktop/startup.h"
 #include "paths/paths.h"
 #include "paths/temp_folder.h"
+#include "pattern/job_refused.h"
 #include "platform/platform.h"
 #include "program_exit/program_exit.h"
 #include "toolkit/scripted_toolkit.h"
@@ -315,10 +316,10 @@ TEST_F(Program, UnknownPlatformIsRefusedWithStatusZeroAndNothingLogged) {
     }
 }
 
-TEST_F(Program, AFailingJobIsLoggedTwiceAndEndsTheLoop) {
+TEST_F(Program, ARefusedJobIsLoggedTwiceAndEndsTheLoopWithItsOwnBoxOnly) {
     start.run_job = [](const JobRecord&, const std::string&, PatternJobContext& ctx) {
         ctx.tk.show_error("Error", "Scale must be less than 1", nullptr);
-        throw std::runtime_error("Scale must be less than 1");
+        throw JobRefused("Scale must be less than 1");
     };
     submit_job();
     run();  // no button clicked: the loop must not wait again
@@ -327,19 +328,63 @@ TEST_F(Program, AFailingJobIsLoggedTwiceAndEndsTheLoop) {
     EXPECT_EQ(records[2], "Scale must be less than 1");
     EXPECT_EQ(records[3],
               "Trace of the failure in the job loop, stage \"pattern job\":\n"
-              "  std::runtime_error: Scale must be less than 1");
+              "  lenvra::JobRefused: Scale must be less than 1");
+    EXPECT_EQ(tk.of_kind(Kind::Error).size(), 1u);
     EXPECT_EQ(tk.of_kind(Kind::OpenFile).size(), 1u);
     EXPECT_TRUE(tk.main_window()->destroyed);
 }
 
-TEST_F(Program, AFailingFormIsLoggedWithItsStage) {
+// A failure that has shown nothing when it ends the program: the two log
+// records as for every failure, then its message in an error box, since a
+// packaged program has no console and its window is about to go.
+class UntoldFailure : public Program {
+protected:
+    void expect_logged_then_shown(const std::string& stage) {
+        const auto records =
+            start.packaged ? messages_of(testing::read_bytes(user_data() / "Lenvra.log")) : log();
+        ASSERT_GE(records.size(), 4u);
+        const std::string& message = records[records.size() - 2];
+        const std::string& trace = records.back();
+        EXPECT_EQ(trace.rfind("Trace of the failure in the job loop, stage \"" + stage + "\":", 0), 0u)
+            << trace;
+        const auto boxes = tk.of_kind(Kind::Error);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Error");
+        EXPECT_EQ(boxes[0].text, message);
+        EXPECT_EQ(boxes[0].icon, toolkit::Icon::Error);
+        EXPECT_EQ(tk.events.back().kind, Kind::Error);
+        EXPECT_TRUE(tk.main_window()->destroyed);
+    }
+};
+
+TEST_F(UntoldFailure, JobFileThatIsNoJobInAPackagedRun) {
+    start.packaged = true;
     testing::write_bytes(home / "jobs" / "bad.txt", "ppi:abc\n");
     tk.paths = {home.text("jobs/bad.txt")};
     run();
-    const auto records = log();
-    ASSERT_EQ(records.size(), 4u);
-    EXPECT_NE(records[2].find("ppi"), std::string::npos);
-    EXPECT_NE(records[3].find("stage \"job form\""), std::string::npos);
+    expect_logged_then_shown("job form");
+    EXPECT_NE(tk.of_kind(Kind::Error)[0].text.find("\"abc\" of \"ppi\""), std::string::npos);
+    EXPECT_EQ(console.str(), "");
+}
+
+TEST_F(UntoldFailure, DataFolderGoneUnwritableDuringTheJob) {
+    tk.paths = {job_path()};
+    tk.then([this] {
+        // The paths file can no longer be written: its folder is a file now.
+        fs::remove_all(user_data());
+        testing::write_bytes(user_data(), "");
+    });
+    tk.click("Submit");
+    run();
+    expect_logged_then_shown("pattern job");
+    EXPECT_NE(tk.of_kind(Kind::Error)[0].text.find("Lenvra_paths.txt"), std::string::npos);
+}
+
+TEST_F(UntoldFailure, FailureOfUnknownType) {
+    start.run_job = [](const JobRecord&, const std::string&, PatternJobContext&) { throw 42; };
+    submit_job();
+    run();
+    expect_logged_then_shown("pattern job");
 }
 
 TEST_F(Program, ProgramExitInsideTheLoopPassesThroughTheHandler) {

@@ -82,6 +82,8 @@ TEST_F(RealJob, RefusedJobShowsItsBoxLogsTwoRecordsAndEnds) {
 TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
     tk.paths = {job("300", "40", "20"), home.text("out/pattern")};
     tk.click("Submit");
+    std::string status_at_choice;
+    tk.then([&] { status_at_choice = tk.find_all(ScriptedToolkit::WidgetKind::Label).front()->shown_text(); });
     tk.click("Quit");
     run_program(tk, start);
     ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
@@ -89,8 +91,11 @@ TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
     // The status frame was repainted at each step the job forces.
     std::vector<std::string> shown;
     for (const auto& e : tk.of_kind(Kind::Redraw)) shown.push_back(e.text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Creating pattern...", "Interlacing...",
-                                               "Calibrating...", "Job completed."}));
+    const std::string saved = "Pattern saved to " + home.text("out/pattern.tif");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...",
+                                               "Job completed.", saved}));
+    // The end-of-job buttons come under it.
+    EXPECT_EQ(status_at_choice, saved);
     // The save dialog, parented by the main window, after "Job completed.".
     const auto saves = tk.of_kind(Kind::SaveFile);
     ASSERT_EQ(saves.size(), 1u);
@@ -105,6 +110,7 @@ TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
               "job?" + home.text("jobs") + "\nout?" + home.text("out") + "\n");
     const auto r = records();
     ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[r.size() - 2], " " + saved);
     EXPECT_EQ(r.back(), " Job completed");
     EXPECT_NE(std::find(r.begin(), r.end(), " Creating pattern"), r.end());
 }

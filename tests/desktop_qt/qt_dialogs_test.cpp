@@ -2,6 +2,7 @@
 // widgets, answered the way a user answers them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "desktop_qt/qt_driver.h"
+#include "getjob/application_form.h"
 #include "getjob/getjob.h"
 #include "paths/temp_folder.h"
 #include "toolkit/qt/qt_toolkit.h"
@@ -215,6 +217,102 @@ TEST_F(QtDialogs, JobFormTypedChosenAndSubmitted) {
     EXPECT_EQ(at["settings frame"].right() - at["margin entry"].right(), 10);
     EXPECT_EQ(at["Margin height (mm)"].left() - at["settings frame"].left(), 10);
     EXPECT_EQ(at["Edge"].left(), at["Center"].left());
+}
+
+// What has the keyboard focus, as the user would name it: a field by its
+// label, a radio button or button by its text.
+QString focus_name() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return "(none)";
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (qobject_cast<QLineEdit*>(w) && w->parentWidget())
+        if (auto* l = w->parentWidget()->findChild<QLabel*>()) return l->text();
+    return w->metaObject()->className();
+}
+
+// Whether `w` is shown whole inside its window: not cut by the window's
+// edge nor by a scrolling frame around it.
+bool wholly_in_view(QWidget* w) {
+    QRect r(QPoint(0, 0), w->size());
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        r.translate(p->pos());
+        if (!QRect(QPoint(0, 0), p->parentWidget()->size()).contains(r)) return false;
+    }
+    return true;
+}
+
+// The job form as the program shows it on a 1024 x 600 screen (a 300 x 450
+// window under the status text), driven from the keyboard: the first field
+// has the focus; Tab goes through the fields, the radio buttons and then
+// the buttons, as the form reads, bringing each into view while the buttons
+// stay in view; no caption is squeezed; Return in a field submits.
+TEST_F(QtDialogs, JobFormFromTheKeyboardInASmallWindow) {
+    root->show();
+    root->set_geometry("300x450+362+0");
+    auto info_frame = tk.make_frame(*root, {Side::Top});
+    LabelOptions status;
+    status.text = "Settings";
+    status.font = {"Arial", 16};
+    tk.make_label(*info_frame, status, {Side::Top, Fill::None, false, 0, 5});
+    auto settings_frame = tk.make_frame(*root, {Side::Bottom});
+    const JobPars pars{"Open settings file", "", dir.text(), 25};
+
+    answer_file_dialog("");
+    QString first_focus;
+    QStringList tab_order, cut, squeezed;
+    bool buttons_in_view = true;
+    user.then([&] {
+        QLineEdit* ppi = testing::entry_of("Printing density (pixels/inch)");
+        if (!ppi || !testing::visible_with_text<QRadioButton>("Center")) return false;
+        QWidget* window = ppi->window();
+        if (QApplication::activeWindow() != window) {
+            window->activateWindow();
+            return false;
+        }
+        first_focus = focus_name();
+        for (const char* caption : {"Theme", "Mode"}) {
+            QLabel* l = testing::visible_with_text<QLabel>(caption);
+            if (l->height() < l->sizeHint().height()) squeezed << caption;
+        }
+        for (int i = 0; i < 15; ++i) {
+            QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+            QTest::keyClick(from, Qt::Key_Tab);
+            tab_order << focus_name();
+            if (QWidget* now = QApplication::focusWidget(); now && !wholly_in_view(now)) cut << focus_name();
+            for (const char* button : {"Cancel", "Quit", "Submit"})
+                buttons_in_view = buttons_in_view && wholly_in_view(testing::visible_with_text<QPushButton>(button));
+        }
+        QTest::keyClicks(ppi, "700");
+        QTest::keyClicks(testing::entry_of("Pattern width (mm)"), "400");
+        QTest::keyClicks(testing::entry_of("Pattern height (mm)"), "10");
+        QTest::keyClicks(testing::entry_of("Center lpi value (1/inch)"), "25");
+        QTest::keyClick(testing::entry_of("Comment"), Qt::Key_Return);
+        return true;
+    });
+    bool submitted_by_return = false;
+    user.then([&] {
+        if (auto* box = active_modal<QMessageBox>(); box && box->isVisible()) {
+            submitted_by_return = true;
+            box->button(QMessageBox::No)->click();
+        } else if (auto* cancel = testing::visible_with_text<QPushButton>("Cancel")) {
+            cancel->click();  // Return did nothing: end the form another way
+        }
+        return true;
+    });
+
+    const JobResult r = getjob(tk, testing::application_form(), pars, *settings_frame);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(first_focus, "Printing density (pixels/inch)");
+    EXPECT_EQ(tab_order, (QStringList{"Pattern width (mm)", "Pattern height (mm)", "Margin height (mm)",
+                                      "Center lpi value (1/inch)", "lpi scale (1/inch/division)", "Comment",
+                                      "Bright", "Dark", "Edge", "Center", "Cancel", "Quit", "Submit",
+                                      "Printing density (pixels/inch)", "Pattern width (mm)"}));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+    EXPECT_TRUE(squeezed.isEmpty()) << squeezed.join(", ").toStdString();
+    EXPECT_TRUE(buttons_in_view);
+    EXPECT_TRUE(submitted_by_return);
+    EXPECT_TRUE(r.job_submitted);
+    EXPECT_EQ(number_value(r.user_pars, "lpic"), 25.0);
 }
 
 }  // namespace

@@ -142,6 +142,47 @@ TEST_F(QtWidgets, RedrawNowPaintsTheNewStatusWithoutHandlingEvents) {
     EXPECT_EQ(l->text(), "Adding alignment aids...");
 }
 
+// A status text wider than the window (the path of a saved pattern) shows
+// its beginning and its end with the middle elided, exactly as a label
+// holding that shortened text would, not a middle cut off at both edges.
+TEST_F(QtWidgets, StatusTextWiderThanTheWindowShowsBothEnds) {
+    auto info_frame = tk.make_frame(*root, {Side::Top});
+    auto info = tk.make_text_var("Settings");
+    LabelOptions o;
+    o.var = info;
+    o.font = {"Arial", 16};
+    auto label = tk.make_label(*info_frame, o, {Side::Top, Fill::None, false, 0, 5});
+    ASSERT_TRUE(exposed());
+    auto* l = qobject_cast<QLabel*>(QtToolkit::widget_of(*label));
+    const QString saved = "Pattern saved to /home/someone/prints/2024/lenticular/pattern.tif";
+    info->set(saved.toStdString());
+    info_frame->redraw_now();
+    EXPECT_EQ(l->text(), saved);
+    const QFontMetrics metrics(l->font());
+    ASSERT_GT(metrics.horizontalAdvance(saved), l->contentsRect().width());
+
+    const QString shortened = metrics.elidedText(saved, Qt::ElideMiddle, l->contentsRect().width());
+    EXPECT_TRUE(shortened.startsWith("Pattern saved")) << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith("pattern.tif")) << shortened.toStdString();
+    // A plain label beside it, of the same size and font, showing `text`.
+    std::vector<std::shared_ptr<Widget>> plain_labels;
+    auto plain = [&](const QString& text) {
+        LabelOptions p;
+        p.text = text.toStdString();
+        p.font = o.font;
+        plain_labels.push_back(tk.make_label(*info_frame, p, {Side::Top}));
+        auto* q = qobject_cast<QLabel*>(QtToolkit::widget_of(*plain_labels.back()));
+        q->resize(l->size());
+        return q->grab().toImage();
+    };
+    EXPECT_EQ(l->grab().toImage(), plain(shortened));
+
+    // A text that fits is drawn whole.
+    info->set("Job completed.");
+    info_frame->redraw_now();
+    EXPECT_EQ(l->grab().toImage(), plain("Job completed."));
+}
+
 TEST_F(QtWidgets, DestroyingAFrameDestroysItsContentsOnce) {
     auto frame = tk.make_frame(*root, {Side::Top});
     auto button = tk.make_button(*frame, "Quit", [] {}, {Side::Left});

@@ -60,40 +60,43 @@ TEST_F(JobForm, CancelledOpenDialogShowsTheDefaultsInTheFormsLayout) {
     tk.then([&] { shown = tk.describe_window(); });
     tk.click("Cancel");
     run();
+    // The rows and groups scroll above the control row when the window is
+    // too small for them.
     EXPECT_EQ(shown,
               "window\n"
               "  frame bottom fill=x pad=5,5\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"Printing density (pixels/inch)\" left width=25 text=w\n"
-              "      entry \"\" left fill=x expand\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"Pattern width (mm)\" left width=25 text=w\n"
-              "      entry \"\" left fill=x expand\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"Pattern height (mm)\" left width=25 text=w\n"
-              "      entry \"\" left fill=x expand\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"Margin height (mm)\" left width=25 text=w\n"
-              "      entry \"5\" left fill=x expand\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"Center lpi value (1/inch)\" left width=25 text=w\n"
-              "      entry \"\" left fill=x expand\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"lpi scale (1/inch/division)\" left width=25 text=w\n"
-              "      entry \"0.1\" left fill=x expand\n"
-              "    frame top fill=x pad=5,5\n"
-              "      label \"Comment\" left width=25 text=w\n"
-              "      entry \"\" left fill=x expand\n"
-              "    frame bottom fill=x pad=5,5\n"
-              "      label \"Theme\" left\n"
-              "    frame bottom fill=x pad=5,5\n"
-              "      radio \"Bright\"=bright top anchor=w selected\n"
-              "      radio \"Dark\"=dark top anchor=w\n"
-              "    frame bottom fill=x pad=5,5\n"
-              "      label \"Mode\" left\n"
-              "    frame bottom fill=x pad=5,5\n"
-              "      radio \"Edge\"=edge top anchor=w selected\n"
-              "      radio \"Center\"=center top anchor=w\n"
+              "    frame top fill=both expand scrolls\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"Printing density (pixels/inch)\" left width=25 text=w\n"
+              "        entry \"\" left fill=x expand\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"Pattern width (mm)\" left width=25 text=w\n"
+              "        entry \"\" left fill=x expand\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"Pattern height (mm)\" left width=25 text=w\n"
+              "        entry \"\" left fill=x expand\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"Margin height (mm)\" left width=25 text=w\n"
+              "        entry \"5\" left fill=x expand\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"Center lpi value (1/inch)\" left width=25 text=w\n"
+              "        entry \"\" left fill=x expand\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"lpi scale (1/inch/division)\" left width=25 text=w\n"
+              "        entry \"0.1\" left fill=x expand\n"
+              "      frame top fill=x pad=5,5\n"
+              "        label \"Comment\" left width=25 text=w\n"
+              "        entry \"\" left fill=x expand\n"
+              "      frame bottom fill=x pad=5,5\n"
+              "        label \"Theme\" left\n"
+              "      frame bottom fill=x pad=5,5\n"
+              "        radio \"Bright\"=bright top anchor=w selected\n"
+              "        radio \"Dark\"=dark top anchor=w\n"
+              "      frame bottom fill=x pad=5,5\n"
+              "        label \"Mode\" left\n"
+              "      frame bottom fill=x pad=5,5\n"
+              "        radio \"Edge\"=edge top anchor=w selected\n"
+              "        radio \"Center\"=center top anchor=w\n"
               "    frame bottom fill=x pad=5,5\n"
               "      button \"Cancel\" left pad=5,5\n"
               "      button \"Quit\" left pad=5,5\n"
@@ -130,14 +133,60 @@ TEST_F(JobForm, OpenDialogComesBeforeTheFormAndEventsAreProcessedBeforeTheGroups
     EXPECT_EQ(open[0].dialog.filetypes[0].description, "text files");
     EXPECT_EQ(open[0].dialog.filetypes[0].pattern, ".txt");
     EXPECT_EQ(open[0].dialog.defaultextension, "");
-    // jobframe, the control row and its three buttons, seven rows of a label
-    // and an entry: the update comes after them and before any radio group.
+    // jobframe, the control row and its three buttons, the scroll frame,
+    // seven rows of a label and an entry: the update comes after them and
+    // before any radio group.
     const auto updates = tk.of_kind(Kind::Update);
     ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates[0].widgets_made, before + 1 + 4 + 7 * 3);
+    EXPECT_EQ(updates[0].widgets_made, before + 1 + 4 + 1 + 7 * 3);
     const auto waits = tk.of_kind(Kind::Wait);
     ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits[0].widgets_made, before + 1 + 4 + 7 * 3 + 2 * 5);
+    EXPECT_EQ(waits[0].widgets_made, before + 1 + 4 + 1 + 7 * 3 + 2 * 5);
+}
+
+// From the keyboard: the first field has the focus when the form waits, and
+// Return in any field does what Submit does, checks included.
+TEST_F(JobForm, FirstFieldHasTheFocusAndReturnInAFieldSubmits) {
+    struct Case {
+        const char* field;
+        const char* typed;  // into "Pattern width (mm)"; nullptr: nothing
+        bool submitted;
+    };
+    const Case cases[] = {
+        {"Printing density (pixels/inch)", nullptr, true},
+        {"Comment", nullptr, true},
+        {"Pattern width (mm)", "abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {job_file(kCompleteJob)};
+        const ScriptedToolkit::Node* focused = nullptr;
+        const ScriptedToolkit::Node* first = nullptr;
+        t.then([&] {
+            focused = t.focused;
+            first = &t.entry_of("Printing density (pixels/inch)");
+        });
+        if (c.typed) t.type("Pattern width (mm)", c.typed);
+        t.press_return(c.field);
+
+        const JobResult r = getjob(t, form, pars, *window);
+        EXPECT_NE(first, nullptr);
+        EXPECT_EQ(focused, first);
+        EXPECT_EQ(r.job_submitted, c.submitted);
+        EXPECT_FALSE(r.job_quitted);
+        const auto boxes = t.of_kind(Kind::Error);
+        if (c.submitted) {
+            EXPECT_EQ(r.jobfile, dir.text("job.txt"));
+            EXPECT_EQ(number_value(r.user_pars, "ppi"), 700.0);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].title, "Job error");
+        }
+        EXPECT_TRUE(t.main_window()->children.empty());
+    }
 }
 
 struct EndCase {
@@ -429,12 +478,55 @@ TEST_F(JobForm, JobFileAtANonAsciiPathIsSavedAndOpenedUnderItsName) {
     EXPECT_TRUE(again.of_kind(Kind::Question).empty());
 }
 
-TEST_F(JobForm, UnwritableSavePathFails) {
-    tk.paths = {"", dir.text("missing/folder/job")};
-    tk.answers = {true};
-    type_required();
-    tk.click("Submit");
-    EXPECT_THROW(run(), std::runtime_error);
+// The values typed are kept when the chosen name cannot be written: a box
+// says why and the save dialog comes again, until a name works or the user
+// cancels.
+TEST_F(JobForm, UnwritableSavePathIsExplainedAndTheSaveDialogShownAgain) {
+    std::filesystem::create_directories(dir / "folder.txt");
+    const std::string missing = dir.text("missing/folder/job.txt");
+    const std::string folder = dir.text("folder.txt");
+    const std::string too_long = dir.text(std::string(300, 'j') + ".txt");
+    struct Case {
+        std::vector<std::string> answers;  // save dialog answers after the open dialog
+        std::string jobfile;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {{missing, dir.text("good.txt")}, dir.text("good.txt"), 1},
+        {{folder, too_long, dir.text("good.txt")}, dir.text("good.txt"), 2},
+        {{missing, ""}, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        std::filesystem::remove(dir / "good.txt");
+        t.paths = {""};
+        t.paths.insert(t.paths.end(), c.answers.begin(), c.answers.end());
+        t.answers = {true};
+        t.type("Printing density (pixels/inch)", "700");
+        t.type("Pattern width (mm)", "400");
+        t.type("Pattern height (mm)", "10");
+        t.type("Center lpi value (1/inch)", "25");
+        t.click("Submit");
+
+        const JobResult r = getjob(t, form, pars, *window);
+        EXPECT_TRUE(r.job_submitted);
+        EXPECT_EQ(r.user_pars, typed_defaults());
+        EXPECT_EQ(r.jobfile, c.jobfile);
+        const auto boxes = t.of_kind(Kind::Error);
+        ASSERT_EQ(boxes.size(), c.boxes);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].title, "Error");
+            EXPECT_EQ(boxes[i].parent, window->handle());
+            EXPECT_EQ(boxes[i].text.rfind("The job file was not saved: ", 0), 0u) << boxes[i].text;
+            EXPECT_NE(boxes[i].text.find(c.answers[i]), std::string::npos) << boxes[i].text;
+        }
+        EXPECT_EQ(t.of_kind(Kind::SaveFile).size(), c.answers.size());
+        EXPECT_EQ(std::filesystem::exists(dir / "good.txt"), !c.jobfile.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.txt"));
 }
 
 }  // namespace

@@ -338,6 +338,17 @@ TEST_F(CliTest, UnreadableJobFileAndUnwritableOutputExitWithOne) {
     EXPECT_FALSE(fs::exists(dir_ / "x.png"));
 }
 
+// The output passes the checks before the work but its write fails (here the
+// file-size limit): the job is a failure, not a success without a file.
+TEST_F(CliTest, AWriteThatFailsAfterTheWorkExitsWithOne) {
+    const std::string job = job_file(job_text("700", "20", "10", "25")).string();
+    const Result r = run({job, "-o", (dir_ / "x.tif").string()}, "trap '' XFSZ; ulimit -f 16;");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("The pattern was not saved"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Pattern saved to"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.tif"));
+}
+
 TEST_F(CliTest, AnOutputThatNamesAFolderIsRefusedBeforeTheWork) {
     const std::string job = job_file(job_text("700", "20", "10", "25")).string();
     fs::create_directory(dir_ / "prints");
@@ -451,7 +462,7 @@ TEST_F(CliTest, OnATerminalTheStagesShareOneLineEndedBeforeOtherMessages) {
     std::ostringstream out, err;
     ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--date", "05/03/2024"}, out, err, true), 0) << err.str();
     EXPECT_EQ(err.str(), "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\r\x1b[KAdding alignment aids..."
-                         "\r\x1b[KCalibrating...\r\x1b[KJob completed.\nPattern saved to " + tif.string() + "\n");
+                         "\r\x1b[KCalibrating...\r\x1b[KJob completed.\r\x1b[KPattern saved to " + tif.string() + "\n");
 
     // Timing lines stand on lines of their own between the stages.
     std::ostringstream timed;
@@ -490,7 +501,7 @@ TEST_F(CliTest, OnAPseudoTerminalTheProgressIsRewrittenInPlace) {
         // The terminal turns each "\n" into "\r\n".
         if (std::string(term) == "xterm") {
             EXPECT_EQ(seen, "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\r\x1b[KAdding alignment aids..."
-                            "\r\x1b[KCalibrating...\r\x1b[KJob completed.\r\nPattern saved to " + tif.string() + "\r\n");
+                            "\r\x1b[KCalibrating...\r\x1b[KJob completed.\r\x1b[KPattern saved to " + tif.string() + "\r\n");
         } else {
             EXPECT_EQ(seen, "Creating pattern...\r\nInterlacing...\r\nAdding alignment aids...\r\nCalibrating...\r\n"
                             "Job completed.\r\nPattern saved to " + tif.string() + "\r\n");

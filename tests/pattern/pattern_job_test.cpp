@@ -8,6 +8,8 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,13 +162,16 @@ std::unique_ptr<SavedJob> run_and_save(const JobInput& in, const std::string& fi
 TEST(PatternJob, StatusTextsLogLinesAndRedrawsInOrder) {
     const auto s = run_and_save(small_job());
     const Harness& h = s->h;
+    // After the save, where the file went.
+    const std::string saved = "Pattern saved to " + s->out.string();
     EXPECT_EQ(h.info.history, (std::vector<std::string>{"Creating pattern...", "Interlacing...",
                                                         "Adding alignment aids...", "Calibrating...",
-                                                        "Job completed."}));
+                                                        "Job completed.", saved}));
     // "Adding alignment aids..." is never drawn: no forced redraw.
-    EXPECT_EQ(h.frame.redraws,
-              (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...", "Job completed."}));
-    EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
+    EXPECT_EQ(h.frame.redraws, (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...",
+                                                         "Job completed.", saved}));
+    EXPECT_EQ(h.logs,
+              (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating", " " + saved}));
     EXPECT_EQ(h.tk.status_at_save, "Job completed.");
     ASSERT_EQ(h.tk.events.size(), 1u);
     const auto& save = h.tk.events[0];
@@ -344,6 +349,9 @@ TEST(PatternJob, CancelledSaveStillStoresTheJobFolder) {
     EXPECT_EQ(h.tk.events.back().dialog.initialdir, "/old/prints");
     EXPECT_EQ(h.paths, (PathsRecord{{"job", "."}, {"out", "/old/prints"}}));
     EXPECT_EQ(file_text(h.ctx.paths_file), "job?.\nout?/old/prints\n");
+    // Nothing saved, nothing said to be.
+    EXPECT_EQ(h.info.get(), "Job completed.");
+    EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
     // Nothing was written beside the paths file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -470,6 +478,72 @@ TEST(PatternJob, OtherExtensionThanTifIsExplainedAndTheSaveDialogShownAgain) {
     run_pattern_job(job_record(small_job()), "", again.ctx);
     EXPECT_TRUE(fs::exists(tif));
     EXPECT_FALSE(fs::exists(png));
+}
+
+// Names the pattern cannot be written under: the write is tried, its failure
+// explained in a box naming the file, and the dialog shown again; the
+// pattern computed once is then written under the next name, byte for byte
+// what a first-time save gives.
+TEST(PatternJob, NameThatCannotBeWrittenIsExplainedAndTheSaveDialogShownAgain) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "folder.tif");
+    fs::create_directories(dir.path() / "locked");
+    fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        std::string name;
+        std::string reason;  // the system's words, where they are sure
+    };
+    std::vector<Case> cases = {
+        {(dir.path() / "missing" / "p.tif").string(), std::strerror(ENOENT)},
+        {(dir.path() / "folder.tif").string(), ""},
+        {(dir.path() / (std::string(300, 'n') + ".tif")).string(), std::strerror(ENAMETOOLONG)},
+    };
+    // Permissions do not stop the superuser.
+    if (::geteuid() != 0) cases.push_back({(dir.path() / "locked" / "p.tif").string(), std::strerror(EACCES)});
+    const std::string first_time = file_text(run_and_save(small_job())->out);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+        const fs::path good = dir.path() / "good.tif";
+        fs::remove(good);
+        h.tk.paths = {c.name, good.string()};
+        run_pattern_job(job_record(small_job()), "", h.ctx);
+
+        std::vector<ScriptedToolkit::Kind> order;
+        for (const auto& e : h.tk.events) order.push_back(e.kind);
+        using K = ScriptedToolkit::Kind;
+        EXPECT_EQ(order, (std::vector<K>{K::SaveFile, K::Error, K::SaveFile}));
+        const auto box = h.tk.of_kind(K::Error).at(0);
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.parent, &h.root_widget);
+        EXPECT_EQ(box.text.rfind("The pattern was not saved: ", 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(c.name), std::string::npos) << box.text;
+        if (!c.reason.empty()) {
+            EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+        }
+        EXPECT_EQ(file_text(good), first_time);
+        EXPECT_EQ(h.paths[1].second, dir.path().string());
+        EXPECT_EQ(h.info.get(), "Pattern saved to " + good.string());
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder.tif"));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+TEST(PatternJob, CancelAfterAFailedWriteEndsTheJobAndKeepsTheOutputFolder) {
+    Harness h;
+    TempFolder dir;
+    h.paths = {{"job", ""}, {"out", "/old/prints"}};
+    h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+    h.tk.paths = {(dir.path() / "missing" / "p.tif").string(), ""};
+    EXPECT_NO_THROW(run_pattern_job(job_record(small_job()), "", h.ctx));
+    EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::Error).size(), 1u);
+    EXPECT_EQ(h.info.get(), "Job completed.");
+    EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::SaveFile).size(), 2u);
+    EXPECT_EQ(file_text(h.ctx.paths_file), "job?.\nout?/old/prints\n");
+    // Nothing but the paths file: no partial or temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(PatternJob, UpperCaseTiffExtensionIsATiff) {

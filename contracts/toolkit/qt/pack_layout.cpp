@@ -26,6 +26,19 @@ void PackLayout::add(QWidget* widget, const Placement& at) {
     invalidate();
 }
 
+QList<QWidget*> PackLayout::widgets_in_reading_order() const {
+    QList<QWidget*> first, last;
+    for (const Slot& s : slots_) {
+        QWidget* w = s.item->widget();
+        if (!w) continue;
+        if (s.at.side == Side::Top || s.at.side == Side::Left)
+            first.append(w);
+        else
+            last.prepend(w);
+    }
+    return first + last;
+}
+
 void PackLayout::addItem(QLayoutItem* item) { slots_.append({item, Placement{}}); }
 
 int PackLayout::count() const { return static_cast<int>(slots_.size()); }

@@ -18,6 +18,11 @@ public:
 
     void add(QWidget* widget, const Placement& at);
 
+    // The widgets in the order they appear: those at the top and left in the
+    // order added, then those at the bottom and right in the reverse order,
+    // since those stack inward.
+    QList<QWidget*> widgets_in_reading_order() const;
+
     void addItem(QLayoutItem* item) override;  // placed at the top
     int count() const override;
     QLayoutItem* itemAt(int index) const override;

@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_toolkit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,10 +11,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 #include <clocale>
 #include <stdexcept>
@@ -42,6 +49,122 @@ void mark_destroyed(QWidget* w) {
     w->hide();
     w->deleteLater();
 }
+
+// The packer that places the children of the main window, a frame or a
+// scroll frame's contents; nullptr for any other widget.
+PackLayout* pack_layout_of(QWidget* w) {
+    if (!w) return nullptr;
+    if (auto* area = qobject_cast<QScrollArea*>(w)) w = area->widget();
+    return w ? dynamic_cast<PackLayout*>(w->layout()) : nullptr;
+}
+
+// The widgets under `container` that Tab stops at, in the order the window
+// reads them; frames are entered where they stand.
+void collect_tab_stops(QWidget* container, QList<QWidget*>& stops) {
+    const PackLayout* layout = pack_layout_of(container);
+    if (!layout) return;
+    for (QWidget* w : layout->widgets_in_reading_order()) {
+        if (!alive(w)) continue;
+        if (pack_layout_of(w))
+            collect_tab_stops(w, stops);
+        else if (w->focusPolicy() & Qt::TabFocus)
+            stops.append(w);
+    }
+}
+
+// Tab goes through the window as it reads, not in the order the widgets
+// were made (the job form makes its buttons first).
+void order_tabs(QWidget* window) {
+    QList<QWidget*> stops;
+    collect_tab_stops(window, stops);
+    for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+// What a scroll frame holds. It may be made no shorter than its widgets ask
+// for, so that the scroll area scrolls rather than squeezes them, and it
+// tells the scroll area when that height changes.
+class ScrollContents : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {0, layout() ? layout()->sizeHint().height() : 0}; }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = QWidget::event(e);
+        if (e->type() == QEvent::LayoutRequest)
+            for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                    area->updateGeometry();
+                    break;
+                }
+        return done;
+    }
+};
+
+// A frame that scrolls up and down. It asks for the whole size of its
+// contents (a QScrollArea asks for a few hundred pixels at most), takes no
+// focus itself, and brings a widget in it that takes the focus into view.
+class ScrollFrame : public QScrollArea {
+public:
+    ScrollFrame() {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        auto* contents = new ScrollContents;
+        new PackLayout(contents);
+        setWidget(contents);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now)) bring_into_view(now);
+        });
+    }
+    QSize sizeHint() const override {
+        const QWidget* contents = widget();
+        return contents && contents->layout() ? contents->layout()->sizeHint() : QSize();
+    }
+
+private:
+    // Scrolls the least that shows all of `w` and a little room around it.
+    // (ensureWidgetVisible shows only an entry's text cursor.)
+    void bring_into_view(QWidget* w) {
+        constexpr int kRoom = 5;
+        const int top = w->mapTo(widget(), QPoint(0, 0)).y() - kRoom;
+        const int bottom = top + w->height() + 2 * kRoom;
+        QScrollBar* bar = verticalScrollBar();
+        const int shown = viewport()->height();
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (bottom > bar->value() + shown)
+            bar->setValue(bottom - shown);
+    }
+};
+
+// A label that shows a text variable (the status text). A text wider than
+// the label, a long path say, is drawn with its middle elided, so that its
+// beginning and its end show, instead of a middle cut off at both edges; the
+// whole text is its tooltip. What it asks for is still the whole text.
+class VariableLabel : public QLabel {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRect room = contentsRect();
+        const QFontMetrics metrics(font());
+        if (metrics.horizontalAdvance(text()) <= room.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                              palette(), isEnabled(),
+                              metrics.elidedText(text(), Qt::ElideMiddle, room.width()), foregroundRole());
+    }
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) return QLabel::event(e);
+        if (QFontMetrics(font()).horizontalAdvance(text()) > contentsRect().width())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
 
 // The text variable behind labels, entries and radio buttons: setting it
 // shows the text in every widget bound to it.
@@ -105,6 +228,9 @@ public:
     }
     bool exists() const override { return alive(w); }
     const void* handle() const override { return alive(w) ? w.data() : nullptr; }
+    void take_focus() override {
+        if (alive(w)) w->setFocus(Qt::OtherFocusReason);
+    }
 };
 
 template <class Base>
@@ -224,8 +350,7 @@ void QtToolkit::remember(QWidget* widget) {
 }
 
 QWidget* QtToolkit::place(Container& parent, QWidget* widget, const Placement& at) {
-    QWidget* p = widget_of(parent);
-    auto* layout = p ? dynamic_cast<PackLayout*>(p->layout()) : nullptr;
+    PackLayout* layout = pack_layout_of(widget_of(parent));
     if (!layout) {
         delete widget;
         throw std::logic_error("placing a widget in a container that is gone or not of Qt");
@@ -233,6 +358,7 @@ QWidget* QtToolkit::place(Container& parent, QWidget* widget, const Placement& a
     layout->add(widget, at);
     widget->show();
     remember(widget);
+    order_tabs(widget->window());
     return widget;
 }
 
@@ -254,9 +380,15 @@ std::shared_ptr<Container> QtToolkit::make_frame(Container& parent, const Placem
     return std::make_shared<QtContainer<Container>>(*this, frame);
 }
 
+std::shared_ptr<Container> QtToolkit::make_scroll_frame(Container& parent, const Placement& at) {
+    auto* frame = new ScrollFrame;
+    place(parent, frame, at);
+    return std::make_shared<QtContainer<Container>>(*this, frame);
+}
+
 std::shared_ptr<Widget> QtToolkit::make_label(Container& parent, const LabelOptions& o,
                                               const Placement& at) {
-    auto* label = new QLabel;
+    QLabel* label = o.var ? new VariableLabel : new QLabel;
     label->setTextFormat(Qt::PlainText);
     if (!o.font.family.empty() || o.font.points > 0) {
         QFont font = label->font();
@@ -280,7 +412,7 @@ std::shared_ptr<Widget> QtToolkit::make_label(Container& parent, const LabelOpti
 }
 
 std::shared_ptr<Widget> QtToolkit::make_entry(Container& parent, std::shared_ptr<TextVar> var,
-                                              const Placement& at) {
+                                              const Placement& at, std::function<void()> on_return) {
     auto v = qt_var(var);
     auto* entry = new QLineEdit;
     const int id = bind_var(entry, v, [entry](const std::string& t) {
@@ -289,6 +421,9 @@ std::shared_ptr<Widget> QtToolkit::make_entry(Container& parent, std::shared_ptr
     });
     QObject::connect(entry, &QLineEdit::textEdited, entry,
                      [v, id](const QString& text) { v->set_from(id, to_string(text)); });
+    if (on_return)
+        QObject::connect(entry, &QLineEdit::returnPressed, entry,
+                         [this, on_return = std::move(on_return)] { run_handler(on_return); });
     place(parent, entry, at);
     return std::make_shared<QtHandle<Widget>>(*this, entry);
 }

@@ -3,6 +3,9 @@
 // buttons bound to text variables, nested waits, and the modal file dialogs
 // and message boxes (native on Windows and macOS).
 //
+// Tab follows the order the window reads (PackLayout::widgets_in_reading_order,
+// frames entered where they stand), set again whenever a widget is placed.
+//
 // A QApplication must exist before the toolkit is made, and everything runs
 // on its thread. Making the toolkit sets the C library's number conventions
 // back to "C", which the QApplication had set to the user's. Let the application not quit when its last window closes:
@@ -38,10 +41,12 @@ public:
     std::shared_ptr<Window> create_main_window() override;
     std::shared_ptr<TextVar> make_text_var(const std::string& value) override;
     std::shared_ptr<Container> make_frame(Container& parent, const Placement& at) override;
+    std::shared_ptr<Container> make_scroll_frame(Container& parent, const Placement& at) override;
     std::shared_ptr<Widget> make_label(Container& parent, const LabelOptions& options,
                                        const Placement& at) override;
     std::shared_ptr<Widget> make_entry(Container& parent, std::shared_ptr<TextVar> var,
-                                       const Placement& at) override;
+                                       const Placement& at,
+                                       std::function<void()> on_return = {}) override;
     std::shared_ptr<Widget> make_radio_button(Container& parent, const std::string& label,
                                               const std::string& value, std::shared_ptr<TextVar> var,
                                               const Placement& at) override;

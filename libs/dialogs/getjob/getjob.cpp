@@ -1,5 +1,6 @@
 #include "getjob/getjob.h"
 
+#include <exception>
 #include <memory>
 
 #include "files/utf8_path.h"
@@ -63,10 +64,19 @@ std::string savejob(Toolkit& tk, const DialogRecord& dlg, const JobRecord& pars,
     DialogRecord save = dlg;
     save.name = DialogRecord::Name::SaveFile;
     save.title = "Save job file";
-    const std::string path = std::get<std::string>(tkdlg(tk, save, root));
-    if (path.empty()) return "";
-    write_job_file(utf8_path(path), pars);
-    return path;
+    // A name the file cannot be written under (a folder that does not
+    // exist, a folder's name, no permission, a name too long) is explained
+    // and asked for again, so the values typed are not lost.
+    for (;;) {
+        const std::string path = std::get<std::string>(tkdlg(tk, save, root));
+        if (path.empty()) return "";
+        try {
+            write_job_file(utf8_path(path), pars);
+            return path;
+        } catch (const std::exception& e) {
+            tk.show_error("Error", std::string("The job file was not saved: ") + e.what(), root);
+        }
+    }
 }
 
 struct FormState {
@@ -86,7 +96,10 @@ std::string loaded_text(const JobRecord& loaded, const std::string& key) {
 
 // Builds the form in `jobframe`: the control row at the bottom, the field
 // rows from the top, then the radio groups stacking upward from the control
-// row, each as its caption above its buttons.
+// row, each as its caption above its buttons. Rows and groups are in a
+// scroll frame above the control row, so that on a screen too small for the
+// form they scroll and the buttons stay in view. The first field has the
+// focus, and Return in any field submits, as the Submit button does.
 FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
                     const JobRecord& loaded, Container& root,
                     const std::shared_ptr<Container>& jobframe,
@@ -104,37 +117,42 @@ FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPar
             if (auto f = frame.lock()) f->destroy();
         };
     };
-    tk.make_button(*control_frame, "Submit", close_with(true, false), button_at_right);
+    const auto submit = close_with(true, false);
+    tk.make_button(*control_frame, "Submit", submit, button_at_right);
     tk.make_button(*control_frame, "Cancel", close_with(false, false), button_at_left);
     tk.make_button(*control_frame, "Quit", close_with(false, true), button_at_left);
 
+    auto rows = tk.make_scroll_frame(*jobframe, {Side::Top, Fill::Both, true});
     FormVars vars;
+    std::shared_ptr<Widget> first_entry;
     for (const Field& field : form.fields) {
-        auto field_row = tk.make_frame(*jobframe, {Side::Top, Fill::X, false, kPad, kPad});
+        auto field_row = tk.make_frame(*rows, {Side::Top, Fill::X, false, kPad, kPad});
         LabelOptions label;
         label.text = field.label;
         label.width_chars = job_pars.label_width;
         label.anchor = Anchor::West;
         tk.make_label(*field_row, label, {Side::Left});
         auto var = tk.make_text_var(loaded_text(loaded, field.key));
-        tk.make_entry(*field_row, var, {Side::Left, Fill::X, true});
+        auto entry = tk.make_entry(*field_row, var, {Side::Left, Fill::X, true}, submit);
+        if (!first_entry) first_entry = entry;
         vars.entries.emplace_back(field.key, std::move(var));
     }
 
     root.update();
 
     for (const ButtonGroup& group : form.groups) {
-        auto buttons_row = tk.make_frame(*jobframe, row);
+        auto buttons_row = tk.make_frame(*rows, row);
         auto var = tk.make_text_var(loaded_text(loaded, group.name));
         for (const auto& [label, value] : group.buttons)
             tk.make_radio_button(*buttons_row, label, value, var,
                                  {Side::Top, Fill::None, false, 0, 0, Anchor::West});
-        auto caption_row = tk.make_frame(*jobframe, row);
+        auto caption_row = tk.make_frame(*rows, row);
         LabelOptions caption;
         caption.text = group.name;
         tk.make_label(*caption_row, caption, {Side::Left});
         vars.groups.emplace_back(group.name, std::move(var));
     }
+    if (first_entry) first_entry->take_focus();
     return vars;
 }
 

@@ -65,9 +65,10 @@ struct JobResult {
 //   Submit, changed, Yes, save cancelled  all                ""            submitted
 //   Submit, changed, Yes, path chosen     all                that path (written)  submitted
 //
-// Throws (before any part of the form exists) when the chosen job file
-// cannot be read or holds a numeric value that is no number, and when the
-// chosen save path cannot be written.
+// A save path the job file cannot be written under is explained in an error
+// box and the save dialog shown again. Throws (before any part of the form
+// exists) when the chosen job file cannot be read or holds a numeric value
+// that is no number.
 JobResult getjob(toolkit::WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
                  toolkit::Container& root);
 
