@@ -173,7 +173,8 @@ struct JpegFile {
             const jpeg_component_info& comp = d.cinfo.comp_info[c];
             fewest = std::min(fewest, mul_sat(comp.width_in_blocks, comp.height_in_blocks));
         }
-        check_data_holds(path, fewest, file_bytes(path), 8, "the file");
+        check_data_holds(path, fewest, file_bytes(path), 8, "the file",
+                         "its " + size_text(header.width, header.height));
     }
 
     // libjpeg's buffers: a file of several scans keeps every coefficient

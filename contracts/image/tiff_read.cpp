@@ -231,12 +231,16 @@ struct TiffFile {
                 fail_open(path, what + " lies beyond the end of the file (the file is cut short or corrupt)");
             largest_raw = std::max(largest_raw, bytes);
             if (ratio == 0) continue;
-            std::uint64_t needed = tile_bytes;
-            if (!layout.tiled) {
+            if (layout.tiled) {
+                check_data_holds(path, tile_bytes, bytes, ratio, what,
+                                 "its " + size_text(tile_width, tile_length));
+            } else {
                 const std::uint32_t first_row = (i % strips_per_plane) * rows;
-                needed = TIFFVStripSize64(tif.get(), std::min(rows, layout.height - first_row));
+                const std::uint32_t strip_rows = std::min(rows, layout.height - first_row);
+                check_data_holds(path, TIFFVStripSize64(tif.get(), strip_rows), bytes, ratio, what,
+                                 "its " + std::to_string(strip_rows) + " rows of " +
+                                     std::to_string(layout.width) + " pixels");
             }
-            check_data_holds(path, needed, bytes, ratio, what);
         }
     }
 
