@@ -114,8 +114,12 @@ std::vector<TiffEntry> grey_tiff_tags(std::uint32_t width, std::uint32_t height)
             {TIFFTAG_PHOTOMETRIC, {PHOTOMETRIC_MINISBLACK}}};
 }
 
-std::vector<TiffEntry> with(std::vector<TiffEntry> tags, std::vector<TiffEntry> more) {
-    tags.insert(tags.end(), more.begin(), more.end());
+// The tags with `more` added, an entry of `more` replacing one of the same tag.
+std::vector<TiffEntry> with(std::vector<TiffEntry> tags, const std::vector<TiffEntry>& more) {
+    for (const TiffEntry& m : more) {
+        std::erase_if(tags, [&](const TiffEntry& t) { return t.tag == m.tag; });
+        tags.push_back(m);
+    }
     std::sort(tags.begin(), tags.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
     return tags;
 }
@@ -182,6 +186,7 @@ struct HostileCase {
     const char* name;
     Bytes bytes;
     const char* reason;  // a regular expression the message must match after the file's name
+    bool header_tells = true;  // whether read_image_info, which reads no data, refuses it too
 };
 
 TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
@@ -242,6 +247,13 @@ TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
                           {TIFFTAG_TILEOFFSETS, {0}}, {TIFFTAG_TILEBYTECOUNTS, {100}}}),
                     strip),
          "tile 0 holds too little data for its 32768 x 32768 pixels"},
+        // JPEG compression, whose data sets no bound on the size, and no JPEG data.
+        {"not_jpeg_strips.tif",
+         tiff_bytes(with(grey_tiff_tags(30000, 30000),
+                         {{TIFFTAG_COMPRESSION, {COMPRESSION_JPEG}}, {TIFFTAG_STRIPOFFSETS, {0}},
+                          {TIFFTAG_ROWSPERSTRIP, {30000}}, {TIFFTAG_STRIPBYTECOUNTS, {100}}}),
+                    strip),
+         "JPEGLib: Not a JPEG file", false},
         {"header_only.jpg", jpeg_header_only(dir, 30000, 30000),
          "the file holds too little data for its 30000 x 30000 pixels \\(the file is cut short or corrupt\\)"},
     };
@@ -250,7 +262,7 @@ TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
         test::write_bytes(path, c.bytes);
         const std::string expected = std::string(c.name) + "\": " + c.reason;
         EXPECT_EXIT(open_in_small_address_space(path), ::testing::ExitedWithCode(0), expected) << c.name;
-        // The header alone is enough to refuse the file.
+        if (!c.header_tells) continue;
         try {
             read_image_info(path);
             ADD_FAILURE() << c.name << ": read_image_info accepted it";
