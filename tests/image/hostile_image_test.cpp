@@ -328,6 +328,36 @@ TEST(ReadLimits, PixelLimitAndMemoryAreCheckedBeforeDecoding) {
     }
 }
 
+// A progressive grey JPEG reads like its baseline twin; one of more than 500
+// scans (each coefficient refined bit by bit) is refused before it is decoded.
+TEST(ReadLimits, ProgressiveJpegAndItsScanLimit) {
+    Bytes grey;
+    for (int i = 0; i < 32 * 16; ++i) grey.push_back(static_cast<std::uint8_t>(i * 5));
+    TempDir dir;
+    test::write_jpeg(dir / "baseline.jpg", 32, 16, 1, JCS_GRAYSCALE, grey);
+    test::write_jpeg(dir / "progressive.jpg", 32, 16, 1, JCS_GRAYSCALE, grey, {{0, 0, 0, 0}, {1, 63, 0, 0}});
+    EXPECT_TRUE(open_image(dir / "progressive.jpg") == open_image(dir / "baseline.jpg"));
+    // A progressive file is kept whole as coefficients, 2 bytes each, while it is read.
+    EXPECT_GE(read_image_info(dir / "progressive.jpg").read_peak_bytes,
+              read_image_info(dir / "baseline.jpg").read_peak_bytes + 32 * 16 * 2);
+
+    std::vector<test::JpegScan> scans = {{0, 0, 0, 0}};
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({k, k, 0, 9});
+        for (int bit = 9; bit > 0; --bit) scans.push_back({k, k, bit, bit - 1});
+    }
+    ASSERT_GT(scans.size(), 500u);
+    test::write_jpeg(dir / "many_scans.jpg", 32, 16, 1, JCS_GRAYSCALE, grey, scans);
+    try {
+        open_image(dir / "many_scans.jpg");
+        FAIL() << "a JPEG of " << scans.size() << " scans opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("many_scans.jpg\": JPEG error: the file has more than 500 scans"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 // --- Corrupt data ----------------------------------------------------------------
 
 // libjpeg mends corrupt entropy data with a warning and grey blocks; the
