@@ -112,7 +112,17 @@ std::uint8_t sample(const std::uint8_t* raw, std::size_t i, int bits) {
     }
 }
 
+// Whether a decoded row is already laid out as the image's row: 8-bit
+// samples, exactly the image's channels, plain grey, unassociated alpha.
+bool row_as_stored(const Layout& l, const Direct& d) {
+    return l.bits == 8 && !d.inverted && !d.associated && l.samples == channels(d.mode);
+}
+
 void convert_row(const std::uint8_t* raw, const Layout& l, const Direct& d, std::uint8_t* out) {
+    if (row_as_stored(l, d)) {
+        std::memcpy(out, raw, static_cast<std::size_t>(l.width) * l.samples);
+        return;
+    }
     const int spp = l.samples;
     for (std::uint32_t x = 0; x < l.width; ++x) {
         const std::size_t s = static_cast<std::size_t>(x) * spp;
