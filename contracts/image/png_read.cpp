@@ -59,6 +59,11 @@ struct PngHeader {
 // Reads the chunks up to the image data: the size, colour type and depth.
 bool read_header(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
+    // Every chunk but the header, palette, transparency and image data is
+    // skipped: the pixels do not depend on them, and libpng would make a
+    // buffer of a text or profile chunk's claimed length before reading it,
+    // so that a few bytes claiming a chunk of 2 GB would cost 2 GB.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_init_io(png, file);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);

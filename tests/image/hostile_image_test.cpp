@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,67 @@ TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
         }
     }
     EXPECT_LE(test::read_bytes(dir / "claims40000.png").size(), 70u);
+}
+
+// Bytes by which this process's peak resident memory grew while `run` ran
+// (the peak is reset first), or std::nullopt where that cannot be told.
+template <class Run>
+std::optional<std::uint64_t> peak_growth(Run run) {
+    const auto peak = [] {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        std::uint64_t kib = 0;
+        while (status >> key)
+            if (key == "VmHWM:" && status >> kib) return std::optional<std::uint64_t>(kib * 1024);
+        return std::optional<std::uint64_t>();
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const auto before = peak();
+    run();
+    const auto after = peak();
+    if (!before || !after) return std::nullopt;
+    return *after - *before;
+}
+
+// A text chunk claiming 201 MB after the image data, in a file of 220 bytes:
+// an error naming the file, with no buffer of the claimed size. A text
+// chunk that is whole is skipped and the pixels read as without it.
+TEST(HostileImages, PngTextChunksAreSkippedWithoutTheirClaimedBuffer) {
+    const Bytes rows = {0, 10, 20, 30, 40, 0, 50, 60, 70, 80, 0, 90, 100, 110, 120};
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    put_be32(ihdr, 4);
+    put_be32(ihdr, 3);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    put_chunk(png, "IHDR", ihdr);
+    put_chunk(png, "IDAT", zlib_compressed(rows));
+    Bytes with_text = png;
+    const std::string text = "Comment\0made by a test";
+    put_chunk(with_text, "tEXt", Bytes(text.begin(), text.end()));
+    put_chunk(with_text, "IEND", {});
+    Bytes claiming = png;
+    put_be32(claiming, 201'681'733);
+    claiming.insert(claiming.end(), {'t', 'E', 'X', 't', 'd', 'a', 't', 'e'});
+    put_chunk(claiming, "IEND", {});
+
+    TempDir dir;
+    test::write_bytes(dir / "text.png", with_text);
+    test::write_bytes(dir / "claiming.png", claiming);
+    const Image image = open_image(dir / "text.png");
+    ASSERT_EQ(image.mode(), Mode::L);
+    EXPECT_EQ(image.at(3, 2), 120);
+    EXPECT_EQ(image.at(0, 1), 50);
+
+    std::string message;
+    const auto growth = peak_growth([&] {
+        try {
+            open_image(dir / "claiming.png");
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+    });
+    EXPECT_NE(message.find("claiming.png\": PNG error: "), std::string::npos) << message;
+    if (growth) EXPECT_LT(*growth, 32u << 20);
 }
 
 // --- Limits ---------------------------------------------------------------------
