@@ -12,6 +12,7 @@
 // libpng reports errors by longjmp. The setjmp sits in small functions that
 // hold no object with a destructor, so nothing is skipped when it fires.
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,12 @@ struct PngError {
 // pixels do not depend on.
 void on_png_warning(png_structp, png_const_charp) {}
 
+// libpng's own reader says only "Read Error" when the file ends early.
+void read_from_file(png_structp png, png_bytep data, std::size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, file) != length) png_error(png, "the file ends early (it is cut short)");
+}
+
 struct PngHeader {
     png_uint_32 width = 0, height = 0;
     int colour = 0, depth = 0, file_channels = 1;
@@ -64,7 +71,7 @@ bool read_header(png_structp png, png_infop info, std::FILE* file, PngHeader* he
     // buffer of a text or profile chunk's claimed length before reading it,
     // so that a few bytes claiming a chunk of 2 GB would cost 2 GB.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_init_io(png, file);
+    png_set_read_fn(png, file, read_from_file);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);

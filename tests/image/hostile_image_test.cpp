@@ -331,7 +331,8 @@ TEST(HostileImages, PngTextChunksAreSkippedWithoutTheirClaimedBuffer) {
             message = e.what();
         }
     });
-    EXPECT_NE(message.find("claiming.png\": PNG error: "), std::string::npos) << message;
+    EXPECT_NE(message.find("claiming.png\": PNG error: the file ends early (it is cut short)"), std::string::npos)
+        << message;
     if (growth) EXPECT_LT(*growth, 32u << 20);
 }
 
