@@ -190,8 +190,17 @@ struct HostileCase {
     bool header_tells = true;  // whether read_image_info, which reads no data, refuses it too
 };
 
-TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LENVRA_ADDRESS_SANITIZER 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define LENVRA_ADDRESS_SANITIZER 1
+#endif
+
+TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
+#if defined(LENVRA_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
 #endif
     TempDir dir;
