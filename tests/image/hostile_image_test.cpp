@@ -202,6 +202,8 @@ struct HostileCase {
 TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
 #if defined(LENVRA_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#elif !defined(__linux__)
+    GTEST_SKIP() << "the address space in use is read from /proc";
 #endif
     TempDir dir;
 
