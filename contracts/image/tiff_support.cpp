@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
+#include <string>
 
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -32,7 +34,21 @@ int collect_error(TIFF*, void* user_data, const char* module, const char* fmt, v
     return 1;  // handled: the process-wide handler is not called
 }
 
-int drop_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff's LZW decoder warns of a strip that lacks its end code, although
+// the strip's data is whole; some writers leave it out.
+bool harmless_warning(const std::string& text) { return text.find("not terminated with EOI") != std::string::npos; }
+
+int collect_warning(TIFF*, void* user_data, const char* module, const char* fmt, va_list ap) {
+    auto* messages = static_cast<TiffMessages*>(user_data);
+    if (messages != nullptr && messages->keep_warnings && messages->warning.empty()) {
+        char text[1024];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        if (!harmless_warning(text))
+            messages->warning = (module != nullptr && *module != '\0') ? std::string(module) + ": " + text
+                                                                       : std::string(text);
+    }
+    return 1;
+}
 
 // A few libtiff paths report through the process-wide handlers only, which
 // print to stderr by default. The return codes still tell us of a failure.
@@ -49,7 +65,7 @@ struct OptionsDeleter {
 };
 using OptionsPtr = std::unique_ptr<TIFFOpenOptions, OptionsDeleter>;
 
-OptionsPtr collecting_options(TiffMessages& messages) {
+OptionsPtr collecting_options(TiffMessages& messages, std::uint64_t max_allocation) {
     silence_global_handlers();
     OptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options) {
@@ -57,7 +73,12 @@ OptionsPtr collecting_options(TiffMessages& messages) {
         return nullptr;
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), collect_error, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), drop_warning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), collect_warning, &messages);
+    if (max_allocation != 0) {
+        const std::uint64_t most = std::numeric_limits<tmsize_t>::max();
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
+                                            static_cast<tmsize_t>(std::min(max_allocation, most)));
+    }
     return options;
 }
 
@@ -126,8 +147,9 @@ void fd_unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-TiffPtr open_tiff(const std::filesystem::path& path, const char* mode, TiffMessages& messages) {
-    const OptionsPtr options = collecting_options(messages);
+TiffPtr open_tiff(const std::filesystem::path& path, const char* mode, TiffMessages& messages,
+                  std::uint64_t max_allocation) {
+    const OptionsPtr options = collecting_options(messages, max_allocation);
     if (!options) return nullptr;
 #if defined(_WIN32)
     return TiffPtr(TIFFOpenWExt(path.c_str(), mode, options.get()));
@@ -137,7 +159,7 @@ TiffPtr open_tiff(const std::filesystem::path& path, const char* mode, TiffMessa
 }
 
 TiffPtr open_tiff(AtomicFile& file, const char* mode, TiffMessages& messages) {
-    const OptionsPtr options = collecting_options(messages);
+    const OptionsPtr options = collecting_options(messages, 0);
     if (!options) return nullptr;
     auto* handle = reinterpret_cast<thandle_t>(static_cast<std::intptr_t>(file.fd()));
     return TiffPtr(TIFFClientOpenExt(path_text(file.target()).c_str(), mode, handle, fd_read, fd_write,
