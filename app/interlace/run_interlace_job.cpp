@@ -88,7 +88,7 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
         save_image(inter.im, utf8_path(name), job.ppi, job.vppi);
         set_path(ctx.paths, "out", folder_of(name));
         log(" Saved " + name);
-        status("Job completed.");
+        status("Image saved.");
     }
     if (!ctx.paths_file.empty()) savepaths(ctx.paths, ctx.paths_file);
     return name;
