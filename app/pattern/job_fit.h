@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pattern/stage_sizes.h"
+#include "platform/memory.h"
 
 namespace lenvra {
 
@@ -20,17 +21,14 @@ namespace lenvra {
 // buffers.
 std::uint64_t peak_memory(const StageSizes& sizes);
 
-// The memory the machine can give without swapping: MemAvailable of
-// /proc/meminfo on Linux, the available physical memory on Windows, the free
-// physical pages elsewhere; std::nullopt when it cannot be told.
-std::optional<std::uint64_t> available_memory();
+// The memory the machine can give, and byte counts as text ("1.42 GB"): the
+// platform's answers.
+using platform::available_memory;
+using platform::memory_text;
 
 // A refusal text, or std::nullopt when the job fits: an image side too large
 // for an image ("The pattern would be W x H pixels: ..."), or a peak above
 // `available` (which, when unknown, is not checked).
 std::optional<std::string> fit_refusal(const StageSizes& sizes, std::optional<std::uint64_t> available);
-
-// "1.42 GB", "530 MB", "12 kB".
-std::string memory_text(std::uint64_t bytes);
 
 }  // namespace lenvra

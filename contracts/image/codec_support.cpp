@@ -4,35 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
 
 #include "files/utf8_path.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/memory.h"
 
 namespace lenvra::codec {
-
-namespace {
-
-// Bytes of physical memory, or 0 when unknown.
-std::uint64_t physical_memory() {
-#if defined(_WIN32)
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof(status);
-    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
-#else
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long page_size = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page_size <= 0) return 0;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-#endif
-}
-
-}  // namespace
 
 std::string quoted(const std::filesystem::path& path) {
     std::string q = path_text(path);
@@ -59,24 +36,70 @@ FilePtr open_for_reading(const std::filesystem::path& path) {
     return FilePtr(f);
 }
 
-Image allocate_decoded(const std::filesystem::path& path, std::uint32_t width,
-                       std::uint32_t height, Mode mode) {
-    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ||
-        height > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
-        fail_open(path, "the image is too large (" + size + ")");
-    }
-    const std::uint64_t bytes =
-        static_cast<std::uint64_t>(width) * height * static_cast<std::uint64_t>(channels(mode));
-    const std::uint64_t memory = physical_memory();
-    if (memory != 0 && bytes > memory) {
-        fail_open(path, "the image (" + size + ", " + mode_name(mode) +
-                            ") does not fit in this computer's memory");
-    }
+std::uint64_t file_bytes(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) fail_open(path, ec.message());
+    return size;
+}
+
+std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out = 0;
+    return __builtin_mul_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
+}
+
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out = 0;
+    return __builtin_add_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
+}
+
+std::uint64_t image_bytes(std::uint64_t width, std::uint64_t height, Mode mode) {
+    return mul_sat(mul_sat(width, height), static_cast<std::uint64_t>(channels(mode)));
+}
+
+std::string size_text(std::uint64_t width, std::uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+void check_pixel_count(const std::filesystem::path& path, std::uint64_t width,
+                       std::uint64_t height, std::uint64_t max_pixels) {
+    if (width == 0 || height == 0) fail_open(path, "the image has no pixels");
+    const std::uint64_t max_side = std::numeric_limits<int>::max();
+    if (width > max_side || height > max_side || mul_sat(width, height) > max_pixels)
+        fail_open(path, "the file claims " + size_text(width, height) +
+                            ", more than the largest image accepted (" +
+                            std::to_string(max_pixels) + " pixels)");
+}
+
+void check_data_holds(const std::filesystem::path& path, std::uint64_t needed,
+                      std::uint64_t held, std::uint64_t ratio, const std::string& what) {
+    if (needed > mul_sat(held, ratio))
+        fail_open(path, what + " holds too little data for the size the file claims "
+                               "(the file is cut short or corrupt)");
+}
+
+std::uint64_t memory_allowed(const ReadLimits& limits) {
+    if (limits.memory_available) return *limits.memory_available;
+    return platform::available_memory().value_or(std::numeric_limits<std::uint64_t>::max());
+}
+
+void check_before_reading(const std::filesystem::path& path, const ImageInfo& info,
+                          const ReadLimits& limits) {
+    check_pixel_count(path, static_cast<std::uint64_t>(info.width),
+                      static_cast<std::uint64_t>(info.height), limits.max_pixels);
+    const std::uint64_t allowed = memory_allowed(limits);
+    if (info.read_peak_bytes > allowed)
+        fail_open(path, "reading the image (" + size_text(info.width, info.height) + ", " +
+                            mode_name(info.mode) + ") needs about " +
+                            platform::memory_text(info.read_peak_bytes) + " of memory, but only " +
+                            platform::memory_text(allowed) + " is available");
+}
+
+Image allocate_decoded(const std::filesystem::path& path, const ImageInfo& info) {
     try {
-        return Image(static_cast<int>(width), static_cast<int>(height), mode);
+        return Image(info.width, info.height, info.mode);
     } catch (const std::bad_alloc&) {
-        fail_open(path, "not enough memory for " + size);
+        fail_open(path, "not enough memory for " + size_text(info.width, info.height));
     }
 }
 

@@ -1,6 +1,7 @@
-// What the image file readers and the TIFF writer share (internal to
-// this folder): error messages that name the file, opening files by path on
-// every platform, and a memory check before allocating a decoded image.
+// What the image file readers and the TIFF writer share (internal to this
+// folder): error messages that name the file, opening files by path on every
+// platform, and the checks made on a file's claimed size before any pixel
+// buffer is made.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "image/codecs.h"
 #include "image/image.h"
 
 namespace lenvra::codec {
@@ -31,10 +33,41 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a file for binary reading; throws (fail_open) with the system's reason.
 FilePtr open_for_reading(const std::filesystem::path& path);
 
-// A new image for decoded pixels. A size that could never fit in this
-// machine's memory (a corrupt or hostile header, say) is refused with a clear
-// message instead of an allocation failure or an out-of-memory kill.
-Image allocate_decoded(const std::filesystem::path& path, std::uint32_t width,
-                       std::uint32_t height, Mode mode);
+// The file's size in bytes; throws (fail_open) when it cannot be told.
+std::uint64_t file_bytes(const std::filesystem::path& path);
+
+// Byte counts of claimed sizes saturate instead of wrapping, so that an
+// absurd header still reads as needing more than any machine has.
+std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b);
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b);
+
+// Bytes of a decoded image of this size and mode.
+std::uint64_t image_bytes(std::uint64_t width, std::uint64_t height, Mode mode);
+
+// "40000 x 40000 pixels".
+std::string size_text(std::uint64_t width, std::uint64_t height);
+
+// Refuses a claimed size with no pixels, a side beyond what an Image holds,
+// or more than `max_pixels` pixels.
+void check_pixel_count(const std::filesystem::path& path, std::uint64_t width,
+                       std::uint64_t height, std::uint64_t max_pixels);
+
+// Refuses data that cannot hold the claimed size: `needed` decoded bytes
+// cannot come from `held` bytes of data that expand at most `ratio` times
+// (the compression's largest possible ratio, 1 for raw data).
+void check_data_holds(const std::filesystem::path& path, std::uint64_t needed,
+                      std::uint64_t held, std::uint64_t ratio, const std::string& what);
+
+// The checks made before the pixel buffer: the pixel limit, and the reader's
+// peak against the memory available (the machine's, unless `limits` gives it).
+void check_before_reading(const std::filesystem::path& path, const ImageInfo& info,
+                          const ReadLimits& limits);
+
+// The memory the reader may use for this file: the limits' or the machine's.
+std::uint64_t memory_allowed(const ReadLimits& limits);
+
+// A new image for decoded pixels, of a size that check_before_reading
+// accepted; an allocation that fails all the same is an error naming the file.
+Image allocate_decoded(const std::filesystem::path& path, const ImageInfo& info);
 
 }  // namespace lenvra::codec

@@ -49,18 +49,30 @@ std::string lower(std::string s) {
     return s;
 }
 
-}  // namespace
-
-Image open_image(const std::filesystem::path& path) {
+Format sniff_file(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) codec::fail_open(path, "it is a folder");
-    switch (sniff(path)) {
-        case Format::Png: return codec::read_png(path);
-        case Format::Jpeg: return codec::read_jpeg(path);
-        case Format::Tiff: return codec::read_tiff(path);
-        case Format::Unknown: break;
+    const Format format = sniff(path);
+    if (format == Format::Unknown) codec::fail_open(path, "not a PNG, JPEG or TIFF file");
+    return format;
+}
+
+}  // namespace
+
+ImageInfo read_image_info(const std::filesystem::path& path) {
+    switch (sniff_file(path)) {
+        case Format::Png: return codec::png_info(path);
+        case Format::Jpeg: return codec::jpeg_info(path);
+        default: return codec::tiff_info(path);
     }
-    codec::fail_open(path, "not a PNG, JPEG or TIFF file");
+}
+
+Image open_image(const std::filesystem::path& path, const ReadLimits& limits) {
+    switch (sniff_file(path)) {
+        case Format::Png: return codec::read_png(path, limits);
+        case Format::Jpeg: return codec::read_jpeg(path, limits);
+        default: return codec::read_tiff(path, limits);
+    }
 }
 
 bool can_save_as(const std::filesystem::path& path) {

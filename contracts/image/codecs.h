@@ -4,11 +4,46 @@
 // what failed ("cannot open image \"x.png\": not a PNG, JPEG or TIFF file").
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "image/image.h"
 
 namespace lenvra {
+
+// The largest image, in pixels, that the readers accept from a file: 2^30,
+// about 1.07 billion pixels (4.3 GB decoded as "RGBA"). Input files are
+// photographs and renders of tens of millions of pixels; a header claiming
+// more than this is corrupt or hostile, and is refused before any pixel
+// buffer is made rather than left to fail an allocation on a large machine.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 30;
+
+// What a file's header says, read without decoding any pixel.
+struct ImageInfo {
+    int width;
+    int height;
+    Mode mode;  // the mode open_image gives
+    // The reader's own peak, in bytes, while it opens this file: the decoded
+    // image plus its largest working buffer (a band of a TIFF file and one of
+    // its strips or tiles, a JPEG file's coefficient store or row buffers, a
+    // PNG file's rows). An estimate that errs on the high side.
+    std::uint64_t read_peak_bytes = 0;
+};
+
+// Reads only the file's header (no pixel buffer). Throws std::runtime_error
+// naming the file when it cannot be read or is not a PNG, JPEG or TIFF file,
+// when its claimed size passes kMaxImagePixels, or when the file is too short
+// to hold the pixels it claims.
+ImageInfo read_image_info(const std::filesystem::path& path);
+
+// What the readers may use while opening a file.
+struct ReadLimits {
+    std::uint64_t max_pixels = kMaxImagePixels;
+    // Bytes the reader may hold at its peak; unset: the memory the machine
+    // has available at the time of reading.
+    std::optional<std::uint64_t> memory_available;
+};
 
 // Opens a PNG, JPEG or TIFF file (recognised by its content) in its own mode.
 // Variants are mapped as follows (documented in codecs.cpp):
@@ -17,7 +52,11 @@ namespace lenvra {
 //  - palette -> "RGB", or "RGBA" when the palette has transparency;
 //  - RGB -> "RGB"; RGB with alpha -> "RGBA";
 //  - 16-bit samples keep their high byte; CMYK JPEG/TIFF -> "RGB".
-Image open_image(const std::filesystem::path& path);
+// Files are outside input: before any pixel buffer is made, the claimed size
+// is checked against `limits` (pixels, and the reader's peak against the
+// memory available) and against the data the file holds. Truncated or
+// corrupt data is an error naming the file, never an image partly filled.
+Image open_image(const std::filesystem::path& path, const ReadLimits& limits = {});
 
 // Writes an uncompressed TIFF in the image's mode with X and Y resolution in
 // pixels per inch (non-integral values allowed). BigTIFF when the file would

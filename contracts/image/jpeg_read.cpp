@@ -1,13 +1,21 @@
 // JPEG reading with libjpeg. Grey becomes "L", colour "RGB"; CMYK and YCCK
 // are converted to "RGB" with the plain formula R = (255 - C)(255 - K) / 255,
-// taking into account that Adobe's files store the inks inverted. A file that
-// ends before its last row is an error rather than a half-grey image.
+// taking into account that Adobe's files store the inks inverted.
+//
+// Every warning of libjpeg is an error: they report corrupt or missing data
+// (a bad Huffman code, data that ends early) that libjpeg would otherwise
+// paper over with grey. Before the image is made, the header is checked
+// (pixel limit, memory, and whether the file can hold one code for each
+// block), and the first row is decoded, so that a file whose data stops after
+// its header is refused before anything of the image's size exists.
 //
 // libjpeg reports errors through error_exit, which must not return: it
 // longjmps back into a small function that holds no object with a destructor.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +28,9 @@
 namespace lenvra::codec {
 
 namespace {
+
+// libjpeg's tables and the source manager's buffer.
+constexpr std::uint64_t kJpegFixedBytes = 256 * 1024;
 
 struct JpegError {
     jpeg_error_mgr mgr;  // first member: libjpeg hands back a pointer to it
@@ -36,9 +47,7 @@ struct JpegError {
 void drop_output(j_common_ptr) {}
 
 void on_jpeg_message(j_common_ptr cinfo, int level) {
-    // Most warnings (stray bytes, odd markers) leave a usable image; running
-    // out of data does not.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_jpeg_error(cinfo);
+    if (level < 0) on_jpeg_error(cinfo);  // a warning; higher levels are traces
 }
 
 bool create(jpeg_decompress_struct* cinfo) {
@@ -52,8 +61,10 @@ struct JpegHeader {
     JDIMENSION width = 0, height = 0;
     Mode mode = Mode::L;
     bool cmyk = false, adobe_inverted = false;
+    bool multiple_scans = false, arithmetic = false;
 };
 
+// Reads the markers up to the first scan and sets the output colour space.
 bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, JpegHeader* header) {
     auto* error = reinterpret_cast<JpegError*>(cinfo->err);
     if (setjmp(error->jump)) return false;
@@ -76,9 +87,11 @@ bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, JpegHeader* hea
             header->mode = Mode::RGB;
             break;
     }
-    jpeg_start_decompress(cinfo);
+    jpeg_calc_output_dimensions(cinfo);
     header->width = cinfo->output_width;
     header->height = cinfo->output_height;
+    header->multiple_scans = jpeg_has_multiple_scans(cinfo) != 0;
+    header->arithmetic = cinfo->arith_code != 0;
     return true;
 }
 
@@ -93,7 +106,18 @@ void cmyk_to_rgb(const JSAMPLE* cmyk, JDIMENSION width, bool inverted, std::uint
     }
 }
 
-// Decodes every row into the image; CMYK rows pass through `cmyk_row`.
+// Starts decompression (a file of several scans is read whole here) and
+// decodes the first row into `row`.
+bool start_and_read_first_row(jpeg_decompress_struct* cinfo, JSAMPLE* row) {
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    if (setjmp(error->jump)) return false;
+    jpeg_start_decompress(cinfo);
+    JSAMPROW rows[1] = {row};
+    jpeg_read_scanlines(cinfo, rows, 1);
+    return true;
+}
+
+// Decodes the rows after the first into the image; CMYK rows pass through `cmyk_row`.
 bool read_rows(jpeg_decompress_struct* cinfo, const JpegHeader* header, JSAMPLE* cmyk_row,
                Image* image) {
     auto* error = reinterpret_cast<JpegError*>(cinfo->err);
@@ -113,25 +137,89 @@ struct JpegDecompress {
     ~JpegDecompress() { jpeg_destroy_decompress(&cinfo); }
 };
 
-}  // namespace
-
-Image read_jpeg(const std::filesystem::path& path) {
-    FilePtr file = open_for_reading(path);
+// An open JPEG file whose header has been read and checked.
+struct JpegFile {
+    FilePtr file;
     JpegError error;
     JpegDecompress d;
-    d.cinfo.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = on_jpeg_error;
-    error.mgr.emit_message = on_jpeg_message;
-    error.mgr.output_message = drop_output;
-    if (!create(&d.cinfo)) fail_open(path, std::string("JPEG error: ") + error.message);
-
     JpegHeader header;
-    if (!read_header(&d.cinfo, file.get(), &header))
+    ImageInfo info{};
+
+    JpegFile(const std::filesystem::path& path, std::uint64_t max_pixels) : file(open_for_reading(path)) {
+        d.cinfo.err = jpeg_std_error(&error.mgr);
+        error.mgr.error_exit = on_jpeg_error;
+        error.mgr.emit_message = on_jpeg_message;
+        error.mgr.output_message = drop_output;
+        if (!create(&d.cinfo)) fail(path);
+        if (!read_header(&d.cinfo, file.get(), &header)) fail(path);
+        check_pixel_count(path, header.width, header.height, max_pixels);
+        check_blocks(path);
+        info = {static_cast<int>(header.width), static_cast<int>(header.height), header.mode, 0};
+        info.read_peak_bytes = add_sat(image_bytes(header.width, header.height, header.mode), working_bytes());
+    }
+
+    [[noreturn]] void fail(const std::filesystem::path& path) const {
         fail_open(path, std::string("JPEG error: ") + error.message);
-    Image image = allocate_decoded(path, header.width, header.height, header.mode);
-    std::vector<JSAMPLE> cmyk_row(header.cmyk ? 4 * static_cast<std::size_t>(header.width) : 0);
-    if (!read_rows(&d.cinfo, &header, cmyk_row.data(), &image))
-        fail_open(path, std::string("JPEG error: ") + error.message);
+    }
+
+    // Every block of a component is coded in at least one bit of a Huffman
+    // coded scan, and a scan covers all of its components' blocks: a file of
+    // n bytes cannot describe more than 8n blocks of its smallest component.
+    // (Arithmetic coding has no such floor; the first-row check covers it.)
+    void check_blocks(const std::filesystem::path& path) const {
+        if (header.arithmetic) return;
+        std::uint64_t fewest = std::numeric_limits<std::uint64_t>::max();
+        for (int c = 0; c < d.cinfo.num_components; ++c) {
+            const jpeg_component_info& comp = d.cinfo.comp_info[c];
+            fewest = std::min(fewest, mul_sat(comp.width_in_blocks, comp.height_in_blocks));
+        }
+        check_data_holds(path, fewest, file_bytes(path), 8, "the file");
+    }
+
+    // libjpeg's buffers: a file of several scans keeps every coefficient
+    // (2 bytes for each of a block's 64) until it is whole; a single scan
+    // needs a few rows of blocks of each component.
+    std::uint64_t working_bytes() const {
+        std::uint64_t bytes = kJpegFixedBytes;
+        for (int c = 0; c < d.cinfo.num_components; ++c) {
+            const jpeg_component_info& comp = d.cinfo.comp_info[c];
+            const std::uint64_t row_bytes = mul_sat(comp.width_in_blocks, 8);
+            if (header.multiple_scans) {
+                bytes = add_sat(bytes, mul_sat(mul_sat(comp.width_in_blocks, comp.height_in_blocks), 128));
+            }
+            // Rows of samples around the row group being output, and their upsampling.
+            bytes = add_sat(bytes, mul_sat(row_bytes, 8 * 4 * static_cast<std::uint64_t>(comp.v_samp_factor)));
+        }
+        // The first row, the CMYK row, and the colour converter's rows.
+        return add_sat(bytes, mul_sat(header.width, 4 * 4));
+    }
+};
+
+}  // namespace
+
+ImageInfo jpeg_info(const std::filesystem::path& path) { return JpegFile(path, kMaxImagePixels).info; }
+
+Image read_jpeg(const std::filesystem::path& path, const ReadLimits& limits) {
+    JpegFile jpeg(path, limits.max_pixels);
+    check_before_reading(path, jpeg.info, limits);
+    // libjpeg's own allocations stay within what is left besides the image.
+    const std::uint64_t allowed = memory_allowed(limits);
+    const std::uint64_t decoded = image_bytes(jpeg.header.width, jpeg.header.height, jpeg.header.mode);
+    const std::uint64_t for_libjpeg = std::min<std::uint64_t>(
+        allowed - std::min(allowed, decoded), static_cast<std::uint64_t>(std::numeric_limits<long>::max()));
+    jpeg.d.cinfo.mem->max_memory_to_use = static_cast<long>(std::max<std::uint64_t>(for_libjpeg, 1));
+
+    const JpegHeader& header = jpeg.header;
+    const int out_components = header.cmyk ? 4 : channels(header.mode);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(out_components) * header.width);
+    if (!start_and_read_first_row(&jpeg.d.cinfo, row.data())) jpeg.fail(path);
+
+    Image image = allocate_decoded(path, jpeg.info);
+    if (header.cmyk)
+        cmyk_to_rgb(row.data(), header.width, header.adobe_inverted, image.row(0));
+    else
+        std::memcpy(image.row(0), row.data(), image.row_bytes());
+    if (!read_rows(&jpeg.d.cinfo, &header, row.data(), &image)) jpeg.fail(path);
     return image;
 }
 

@@ -4,6 +4,11 @@
 // A transparent colour key (tRNS) of a grey or RGB image is not turned into
 // alpha: only a palette's transparency makes an "RGBA" image.
 //
+// The header is checked before anything the size of the image is made: the
+// pixel limit, the memory, and whether the file can hold the pixel data at
+// all (deflate expands at most 1032 times). Data that ends early or fails
+// its checksum is an error (libpng's own rule for the image data).
+//
 // libpng reports errors by longjmp. The setjmp sits in small functions that
 // hold no object with a destructor, so nothing is skipped when it fires.
 #include <csetjmp>
@@ -19,6 +24,12 @@ namespace lenvra::codec {
 
 namespace {
 
+// Deflate's largest expansion: a 258-byte match coded in 2 bits.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+
+// zlib's inflate state and window, and libpng's own small tables.
+constexpr std::uint64_t kPngFixedBytes = 64 * 1024;
+
 struct PngError {
     char message[512] = "";
 };
@@ -32,53 +43,63 @@ struct PngError {
     png_longjmp(png, 1);
 }
 
+// Warnings are about ancillary chunks (colour profiles, text), which the
+// pixels do not depend on.
 void on_png_warning(png_structp, png_const_charp) {}
 
 struct PngHeader {
     png_uint_32 width = 0, height = 0;
+    int colour = 0, depth = 0, file_channels = 1;
+    bool palette_alpha = false;
     int passes = 1;
     Mode mode = Mode::L;
     png_size_t row_bytes = 0;
 };
 
-// Reads the header and sets up the transformations to 8-bit L, RGB or RGBA.
+// Reads the chunks up to the image data: the size, colour type and depth.
 bool read_header(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_read_info(png, info);
-    const int colour = png_get_color_type(png, info);
-    const int depth = png_get_bit_depth(png, info);
-    const bool palette_alpha =
-        colour == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    header->width = png_get_image_width(png, info);
+    header->height = png_get_image_height(png, info);
+    header->colour = png_get_color_type(png, info);
+    header->depth = png_get_bit_depth(png, info);
+    header->file_channels = png_get_channels(png, info);
+    header->palette_alpha =
+        header->colour == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    switch (header->colour) {
+        case PNG_COLOR_TYPE_GRAY: header->mode = Mode::L; break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: header->mode = Mode::RGBA; break;
+        case PNG_COLOR_TYPE_PALETTE: header->mode = header->palette_alpha ? Mode::RGBA : Mode::RGB; break;
+        case PNG_COLOR_TYPE_RGB: header->mode = Mode::RGB; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: header->mode = Mode::RGBA; break;
+        default: png_error(png, "unknown PNG colour type");
+    }
+    return true;
+}
 
-    if (depth == 16) png_set_strip_16(png);
-    switch (colour) {
+// Sets up the transformations to 8-bit L, RGB or RGBA. libpng makes its row
+// buffers here, so the size has been checked before.
+bool start_rows(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    if (header->depth == 16) png_set_strip_16(png);
+    switch (header->colour) {
         case PNG_COLOR_TYPE_GRAY:
-            if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-            header->mode = Mode::L;
+            if (header->depth < 8) png_set_expand_gray_1_2_4_to_8(png);
             break;
         case PNG_COLOR_TYPE_GRAY_ALPHA:
             png_set_gray_to_rgb(png);
-            header->mode = Mode::RGBA;
             break;
         case PNG_COLOR_TYPE_PALETTE:
             png_set_palette_to_rgb(png);
-            if (palette_alpha) png_set_tRNS_to_alpha(png);
-            header->mode = palette_alpha ? Mode::RGBA : Mode::RGB;
-            break;
-        case PNG_COLOR_TYPE_RGB:
-            header->mode = Mode::RGB;
-            break;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-            header->mode = Mode::RGBA;
+            if (header->palette_alpha) png_set_tRNS_to_alpha(png);
             break;
         default:
-            png_error(png, "unknown PNG colour type");
+            break;
     }
     header->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    header->width = png_get_image_width(png, info);
-    header->height = png_get_image_height(png, info);
     header->row_bytes = png_get_rowbytes(png, info);
     return true;
 }
@@ -99,24 +120,50 @@ struct PngReadStruct {
     ~PngReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-}  // namespace
-
-Image read_png(const std::filesystem::path& path) {
-    FilePtr file = open_for_reading(path);
+// An open PNG file whose header has been read and checked.
+struct PngFile {
+    FilePtr file;
     PngError error;
     PngReadStruct s;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-    if (s.png != nullptr) s.info = png_create_info_struct(s.png);
-    if (s.png == nullptr || s.info == nullptr) fail_open(path, "out of memory");
-
     PngHeader header;
-    if (!read_header(s.png, s.info, file.get(), &header))
-        fail_open(path, std::string("PNG error: ") + error.message);
-    Image image = allocate_decoded(path, header.width, header.height, header.mode);
-    if (header.row_bytes != image.row_bytes())
-        fail_open(path, "unexpected PNG row layout");
-    if (!read_rows(s.png, s.info, &header, &image))
-        fail_open(path, std::string("PNG error: ") + error.message);
+    ImageInfo info{};
+
+    PngFile(const std::filesystem::path& path, std::uint64_t max_pixels) : file(open_for_reading(path)) {
+        s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+        if (s.png != nullptr) s.info = png_create_info_struct(s.png);
+        if (s.png == nullptr || s.info == nullptr) fail_open(path, "out of memory");
+        if (!read_header(s.png, s.info, file.get(), &header))
+            fail_open(path, std::string("PNG error: ") + error.message);
+        check_pixel_count(path, header.width, header.height, max_pixels);
+
+        // The pixel data alone, without the filter byte of each row, is a
+        // lower bound of what the compressed stream inflates to.
+        const std::uint64_t pixel_bits = static_cast<std::uint64_t>(header.depth) * header.file_channels;
+        const std::uint64_t data_bytes = mul_sat(mul_sat(header.width, header.height), pixel_bits) / 8;
+        check_data_holds(path, data_bytes, file_bytes(path), kDeflateMaxRatio, "the file");
+
+        info = {static_cast<int>(header.width), static_cast<int>(header.height), header.mode, 0};
+        // libpng keeps the previous row and the current one, at up to 8 bytes a pixel.
+        const std::uint64_t row_buffers = mul_sat(16, header.width);
+        info.read_peak_bytes = add_sat(add_sat(image_bytes(header.width, header.height, header.mode),
+                                               row_buffers),
+                                       kPngFixedBytes);
+    }
+};
+
+}  // namespace
+
+ImageInfo png_info(const std::filesystem::path& path) { return PngFile(path, kMaxImagePixels).info; }
+
+Image read_png(const std::filesystem::path& path, const ReadLimits& limits) {
+    PngFile png(path, limits.max_pixels);
+    check_before_reading(path, png.info, limits);
+    if (!start_rows(png.s.png, png.s.info, &png.header))
+        fail_open(path, std::string("PNG error: ") + png.error.message);
+    Image image = allocate_decoded(path, png.info);
+    if (png.header.row_bytes != image.row_bytes()) fail_open(path, "unexpected PNG row layout");
+    if (!read_rows(png.s.png, png.s.info, &png.header, &image))
+        fail_open(path, std::string("PNG error: ") + png.error.message);
     return image;
 }
 

@@ -4,9 +4,18 @@
 // keep their high byte and alpha stays unassociated. Everything else libtiff
 // understands (palette, CMYK, YCbCr, separate planes, ...) goes through its
 // RGBA interface in bands of rows.
+//
+// Before anything the size of the image is made, the header is checked: the
+// pixel limit (for the image and for one tile), every strip or tile lying
+// inside the file and holding enough data for its pixels (as far as its
+// compression allows telling), and the reader's peak (the image, one band and
+// one strip or tile) against the memory available. libtiff itself is told
+// to refuse any single allocation beyond that memory. Errors and warnings
+// while decoding pixels are errors naming the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,38 +133,180 @@ void convert_row(const std::uint8_t* raw, const Layout& l, const Direct& d, std:
     }
 }
 
-Image read_direct(TIFF* tif, const std::filesystem::path& path, const Layout& l, const Direct& d,
-                  TiffMessages& messages) {
-    Image image = allocate_decoded(path, l.width, l.height, d.mode);
+// How far one strip or tile of this compression can expand, or 0 when its
+// data sets no bound (JPEG, CCITT fax, ...).
+std::uint64_t max_expansion(std::uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;  // 2 bytes repeat one byte 128 times
+        case COMPRESSION_LZW: return 3641;     // a code of at least 9 bits gives at most 4096 bytes
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE: return 1032;  // a 258-byte match in 2 bits
+        default: return 0;
+    }
+}
+
+struct RgbaDecoder {
+    TIFFRGBAImage img{};
+    bool begun = false;
+    ~RgbaDecoder() {
+        if (begun) TIFFRGBAImageEnd(&img);
+    }
+};
+
+// An open TIFF file whose header has been read and checked.
+struct TiffFile {
+    TiffMessages messages;
+    TiffPtr tif;
+    Layout layout;
+    Direct direct;
+    bool is_direct = false;
+    std::unique_ptr<RgbaDecoder> rgba;  // for the variants read through libtiff's RGBA interface
+    std::uint32_t tile_width = 0, tile_length = 0;
+    std::uint64_t largest_raw = 0;  // the largest strip or tile as stored
+    ImageInfo info{};
+
+    TiffFile(const std::filesystem::path& path, std::uint64_t max_pixels, std::uint64_t max_allocation) {
+        tif = open_tiff(path, "r", messages, max_allocation);
+        if (!tif) fail_open(path, messages.reason("not a readable TIFF file"));
+        layout = read_layout(tif.get());
+        check_pixel_count(path, layout.width, layout.height, max_pixels);
+        if (layout.tiled) {
+            TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tile_width);
+            TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tile_length);
+            if (tile_width == 0 || tile_length == 0) fail_open(path, "the TIFF file has tiles of no size");
+            if (mul_sat(tile_width, tile_length) > max_pixels)
+                fail_open(path, "the file claims tiles of " + size_text(tile_width, tile_length) +
+                                    ", more than the largest image accepted (" +
+                                    std::to_string(max_pixels) + " pixels)");
+        }
+        check_striles(path);
+
+        Mode mode = Mode::L;
+        is_direct = plan_direct(layout, direct);
+        if (is_direct) {
+            mode = direct.mode;
+        } else {
+            char emsg[1024] = "";
+            if (!TIFFRGBAImageOK(tif.get(), emsg))
+                fail_open(path, std::string("unsupported TIFF variant: ") + emsg);
+            rgba = std::make_unique<RgbaDecoder>();
+            if (!TIFFRGBAImageBegin(&rgba->img, tif.get(), 1, emsg)) fail_open(path, messages.reason(emsg));
+            rgba->begun = true;
+            rgba->img.req_orientation = ORIENTATION_TOPLEFT;
+            const bool grey = layout.photometric == PHOTOMETRIC_MINISBLACK ||
+                              layout.photometric == PHOTOMETRIC_MINISWHITE;
+            mode = rgba->img.alpha != 0 ? Mode::RGBA : (grey ? Mode::L : Mode::RGB);
+        }
+        info = {static_cast<int>(layout.width), static_cast<int>(layout.height), mode, 0};
+        info.read_peak_bytes =
+            add_sat(image_bytes(layout.width, layout.height, mode), working_bytes());
+    }
+
+    std::uint32_t rows_per_strip() const {
+        std::uint32_t rows = 0;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rows);
+        return std::clamp<std::uint32_t>(rows, 1, layout.height);
+    }
+
+    // Every strip or tile lies inside the file and holds enough data for its
+    // pixels, as far as its compression tells.
+    void check_striles(const std::filesystem::path& path) {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+        if (compression == COMPRESSION_OJPEG) return;  // libtiff finds old JPEG data its own way
+        const std::uint64_t size = file_bytes(path);
+        const std::uint64_t ratio = max_expansion(compression);
+        const char* kind = layout.tiled ? "tile " : "strip ";
+        const std::uint32_t count = layout.tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+        const std::uint32_t rows = rows_per_strip();
+        const std::uint32_t strips_per_plane = (layout.height + rows - 1) / rows;
+        const std::uint64_t tile_bytes = layout.tiled ? TIFFTileSize64(tif.get()) : 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint64_t offset = TIFFGetStrileOffset(tif.get(), i);
+            const std::uint64_t bytes = TIFFGetStrileByteCount(tif.get(), i);
+            const std::string what = kind + std::to_string(i);
+            if (bytes == 0) fail_open(path, what + " has no data (the file is cut short or corrupt)");
+            if (bytes > size || offset > size - bytes)
+                fail_open(path, what + " lies beyond the end of the file (the file is cut short or corrupt)");
+            largest_raw = std::max(largest_raw, bytes);
+            if (ratio == 0) continue;
+            std::uint64_t needed = tile_bytes;
+            if (!layout.tiled) {
+                const std::uint32_t first_row = (i % strips_per_plane) * rows;
+                needed = TIFFVStripSize64(tif.get(), std::min(rows, layout.height - first_row));
+            }
+            check_data_holds(path, needed, bytes, ratio, what);
+        }
+    }
+
+    // Rows of the band the reader assembles or decodes at a time.
+    std::uint32_t band_rows() const {
+        if (is_direct) return layout.tiled ? std::min(tile_length, layout.height) : 1;
+        // Bands aligned to whole strips or tile rows, so each is decoded once.
+        const std::uint32_t unit = layout.tiled ? std::clamp<std::uint32_t>(tile_length, 1, layout.height)
+                                                : rows_per_strip();
+        return std::min(layout.height, unit * ((64 + unit - 1) / unit));
+    }
+
+    // What the reader holds besides the image: a band, one strip or tile
+    // decoded (one per plane for separate planes), and one as stored.
+    std::uint64_t working_bytes() const {
+        TIFF* t = tif.get();
+        std::uint64_t bytes = largest_raw;
+        if (is_direct) {
+            const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(layout.samples) * layout.bits / 8;
+            if (layout.tiled) {
+                bytes = add_sat(bytes, TIFFTileSize64(t));
+                bytes = add_sat(bytes, mul_sat(mul_sat(layout.width, pixel_bytes), band_rows()));
+            } else {
+                bytes = add_sat(bytes, TIFFScanlineSize64(t));
+            }
+        } else {
+            const std::uint64_t planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+            bytes = add_sat(bytes, mul_sat(planes, layout.tiled ? TIFFTileSize64(t) : TIFFStripSize64(t)));
+            bytes = add_sat(bytes, mul_sat(mul_sat(layout.width, band_rows()), 4));
+        }
+        return bytes;
+    }
+
+    // Fails when libtiff reported an error or, while decoding, a warning.
+    void check_decoded(const std::filesystem::path& path, bool ok, const std::string& what) const {
+        if (!ok || !messages.error.empty()) fail_open(path, messages.reason(what));
+        if (!messages.warning.empty()) fail_open(path, what + ": " + messages.warning);
+    }
+};
+
+Image read_direct(const std::filesystem::path& path, TiffFile& file) {
+    const Layout& l = file.layout;
+    const Direct& d = file.direct;
+    TIFF* tif = file.tif.get();
+    Image image = allocate_decoded(path, file.info);
     if (!l.tiled) {
         std::vector<std::uint8_t> raw(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
         for (std::uint32_t y = 0; y < l.height; ++y) {
-            if (TIFFReadScanline(tif, raw.data(), y, 0) < 0)
-                fail_open(path, messages.reason("cannot decode row " + std::to_string(y)));
+            const bool ok = TIFFReadScanline(tif, raw.data(), y, 0) >= 0;
+            file.check_decoded(path, ok, "cannot decode row " + std::to_string(y));
             convert_row(raw.data(), l, d, image.row(static_cast<int>(y)));
         }
         return image;
     }
     // Tiles: decode one row of tiles into a band of whole image rows.
-    std::uint32_t tw = 0, th = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-    if (tw == 0 || th == 0) fail_open(path, "the TIFF file has tiles of no size");
+    const std::uint32_t tw = file.tile_width, th = file.tile_length;
     const std::size_t pixel_bytes = static_cast<std::size_t>(l.samples) * l.bits / 8;
     const std::size_t band_row = static_cast<std::size_t>(l.width) * pixel_bytes;
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tif)));
-    std::vector<std::uint8_t> band(band_row * th);
+    std::vector<std::uint8_t> band(band_row * file.band_rows());
     for (std::uint32_t ty = 0; ty < l.height; ty += th) {
         const std::uint32_t rows = std::min(th, l.height - ty);
         for (std::uint32_t tx = 0; tx < l.width; tx += tw) {
-            if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0)
-                fail_open(path, messages.reason("cannot decode the tile at row " +
-                                                std::to_string(ty) + ", column " +
-                                                std::to_string(tx)));
+            const bool ok = TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) >= 0;
+            file.check_decoded(path, ok, "cannot decode the tile at row " + std::to_string(ty) +
+                                             ", column " + std::to_string(tx));
             const std::size_t bytes = static_cast<std::size_t>(std::min(tw, l.width - tx)) * pixel_bytes;
             for (std::uint32_t r = 0; r < rows; ++r)
                 std::memcpy(band.data() + r * band_row + tx * pixel_bytes,
-                            tile.data() + r * tw * pixel_bytes, bytes);
+                            tile.data() + static_cast<std::size_t>(r) * tw * pixel_bytes, bytes);
         }
         for (std::uint32_t r = 0; r < rows; ++r)
             convert_row(band.data() + r * band_row, l, d, image.row(static_cast<int>(ty + r)));
@@ -163,41 +314,20 @@ Image read_direct(TIFF* tif, const std::filesystem::path& path, const Layout& l,
     return image;
 }
 
-struct RgbaImageEnd {
-    TIFFRGBAImage* img;
-    ~RgbaImageEnd() { TIFFRGBAImageEnd(img); }
-};
+Image read_through_rgba(const std::filesystem::path& path, TiffFile& file) {
+    const Layout& l = file.layout;
+    TIFFRGBAImage& img = file.rgba->img;
+    const Mode mode = file.info.mode;
+    Image image = allocate_decoded(path, file.info);
 
-Image read_through_rgba(TIFF* tif, const std::filesystem::path& path, const Layout& l,
-                        TiffMessages& messages) {
-    char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(tif, emsg)) fail_open(path, std::string("unsupported TIFF variant: ") + emsg);
-    TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 1, emsg)) fail_open(path, messages.reason(emsg));
-    RgbaImageEnd end{&img};
-    img.req_orientation = ORIENTATION_TOPLEFT;
-
-    const bool grey =
-        l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
-    const Mode mode = img.alpha != 0 ? Mode::RGBA : (grey ? Mode::L : Mode::RGB);
-    Image image = allocate_decoded(path, l.width, l.height, mode);
-
-    // Bands aligned to whole strips or tile rows, so each is decoded once.
-    std::uint32_t unit = 0;
-    if (l.tiled) {
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
-    } else {
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
-    }
-    unit = std::clamp<std::uint32_t>(unit, 1, l.height);
-    const std::uint32_t band = std::min(l.height, unit * ((64 + unit - 1) / unit));
+    const std::uint32_t band = file.band_rows();
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(l.width) * band);
     for (std::uint32_t y0 = 0; y0 < l.height; y0 += band) {
         const std::uint32_t rows = std::min(band, l.height - y0);
         img.row_offset = static_cast<int>(y0);
         img.col_offset = 0;
-        if (!TIFFRGBAImageGet(&img, raster.data(), l.width, rows))
-            fail_open(path, messages.reason("cannot decode rows from " + std::to_string(y0)));
+        const bool ok = TIFFRGBAImageGet(&img, raster.data(), l.width, rows) != 0;
+        file.check_decoded(path, ok, "cannot decode rows from " + std::to_string(y0));
         for (std::uint32_t r = 0; r < rows; ++r) {
             const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * l.width;
             std::uint8_t* out = image.row(static_cast<int>(y0 + r));
@@ -227,15 +357,13 @@ Image read_through_rgba(TIFF* tif, const std::filesystem::path& path, const Layo
 
 }  // namespace
 
-Image read_tiff(const std::filesystem::path& path) {
-    TiffMessages messages;
-    TiffPtr tif = open_tiff(path, "r", messages);
-    if (!tif) fail_open(path, messages.reason("not a readable TIFF file"));
-    const Layout layout = read_layout(tif.get());
-    if (layout.width == 0 || layout.height == 0) fail_open(path, "the TIFF image has no pixels");
-    Direct direct;
-    if (plan_direct(layout, direct)) return read_direct(tif.get(), path, layout, direct, messages);
-    return read_through_rgba(tif.get(), path, layout, messages);
+ImageInfo tiff_info(const std::filesystem::path& path) { return TiffFile(path, kMaxImagePixels, 0).info; }
+
+Image read_tiff(const std::filesystem::path& path, const ReadLimits& limits) {
+    TiffFile file(path, limits.max_pixels, memory_allowed(limits));
+    check_before_reading(path, file.info, limits);
+    file.messages.keep_warnings = true;
+    return file.is_direct ? read_direct(path, file) : read_through_rgba(path, file);
 }
 
 }  // namespace lenvra::codec

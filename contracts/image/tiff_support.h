@@ -3,6 +3,7 @@
 // printing them, and an owning handle.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,9 +13,14 @@
 namespace lenvra::codec {
 
 // What libtiff reported while one file was open. The first error is kept
-// (later ones are usually consequences of it); warnings are dropped.
+// (later ones are usually consequences of it). Warnings are dropped unless
+// `keep_warnings` is set: while pixels are decoded, a warning reports
+// corrupt data (a JPEG-compressed strip's bad code, a PackBits run that
+// overruns its row), and the reader treats it as an error.
 struct TiffMessages {
     std::string error;
+    std::string warning;  // the first warning while keep_warnings was set
+    bool keep_warnings = false;
     // The error text, or `fallback` when libtiff said nothing.
     std::string reason(const std::string& fallback) const { return error.empty() ? fallback : error; }
 };
@@ -26,7 +32,10 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 // TIFFOpen with handlers that store errors in `messages` (which must outlive
 // the handle) and keep libtiff from writing to stderr. Returns null when the
-// file cannot be opened; the reason is then in messages.error.
-TiffPtr open_tiff(const std::filesystem::path& path, const char* mode, TiffMessages& messages);
+// file cannot be opened; the reason is then in messages.error. A
+// `max_allocation` other than 0 makes libtiff refuse any single allocation
+// larger than that many bytes.
+TiffPtr open_tiff(const std::filesystem::path& path, const char* mode, TiffMessages& messages,
+                  std::uint64_t max_allocation = 0);
 
 }  // namespace lenvra::codec

@@ -30,6 +30,16 @@ Image expected_image(Mode mode, const std::vector<std::vector<std::vector<int>>>
     return img;
 }
 
+// The header alone tells the size and mode that opening the file gives, and a
+// peak no smaller than the decoded image.
+void expect_info_matches(const std::filesystem::path& path, const Image& img, const std::string& what) {
+    const ImageInfo info = read_image_info(path);
+    EXPECT_EQ(info.width, img.width()) << what;
+    EXPECT_EQ(info.height, img.height()) << what;
+    EXPECT_EQ(info.mode, img.mode()) << what;
+    EXPECT_GE(info.read_peak_bytes, img.size_bytes()) << what;
+}
+
 std::string describe(const Image& img) {
     std::string s = mode_name(img.mode()) + " " + std::to_string(img.width()) + "x" +
                     std::to_string(img.height()) + ":";
@@ -112,6 +122,7 @@ TEST(OpenPng, EachVariantOpensInItsMode) {
         test::write_png(path, c.file);
         const Image img = open_image(path);
         EXPECT_EQ(describe(img), describe(c.expected)) << c.name;
+        expect_info_matches(path, img, c.name);
     }
 }
 
@@ -162,6 +173,7 @@ TEST(OpenJpeg, GreyColourAndCmyk) {
     EXPECT_EQ(grey.width(), 17);
     EXPECT_EQ(grey.height(), 9);
     expect_flat(grey, Mode::L, {77}, "grey");
+    expect_info_matches(dir / "grey.jpg", grey, "grey");
 
     std::vector<std::uint8_t> rgb;
     for (int i = 0; i < 16 * 16; ++i) rgb.insert(rgb.end(), {200, 40, 90});
@@ -174,6 +186,7 @@ TEST(OpenJpeg, GreyColourAndCmyk) {
     for (int i = 0; i < 16 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 0, 255});
     test::write_jpeg(dir / "cmyk.jpg", 16, 8, 4, JCS_CMYK, cmyk);
     expect_flat(open_image(dir / "cmyk.jpg"), Mode::RGB, {255, 0, 0}, "cmyk");
+    expect_info_matches(dir / "cmyk.jpg", open_image(dir / "cmyk.jpg"), "cmyk");
 }
 
 TEST(OpenJpeg, TruncatedFileThrowsNamingIt) {
@@ -359,6 +372,7 @@ TEST(OpenTiff, EachVariantOpensInItsMode) {
         write_tiff_file(path, c.file);
         const Image img = open_image(path);
         EXPECT_EQ(describe(img), describe(c.expected)) << c.name;
+        expect_info_matches(path, img, c.name);
     }
 }
 
@@ -377,6 +391,12 @@ TEST(OpenImage, UnreadableFilesThrowNamingTheFile) {
         try {
             open_image(dir / name);
             ADD_FAILURE() << name << ": no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find((dir / name).string()), std::string::npos) << e.what();
+        }
+        try {
+            read_image_info(dir / name);
+            ADD_FAILURE() << name << ": no exception from read_image_info";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find((dir / name).string()), std::string::npos) << e.what();
         }
