@@ -77,8 +77,8 @@ std::vector<fs::path> numbered_files(const InterlaceJob& job) {
 }
 
 SequenceFile header_of(const fs::path& path) {
-    const Image image = open_image(path);
-    return {path, image.width(), image.height(), image.mode()};
+    const ImageInfo info = read_image_info(path);
+    return {path, info.width, info.height, info.mode, info.read_peak_bytes};
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     plan.final_height = plan.canvas_height;
 
     // The memory at each step: the reader holds the views read so far, the
-    // file being decoded and its width-resized rows; the conversion one more
+    // reader's own peak for the file being decoded and its width-resized rows; the conversion one more
     // view; the interlacing the views and the canvas; the targets the canvas
     // and a target's images; the calibration the canvas and its result.
     const std::uint64_t chc = static_cast<std::uint64_t>(channels(plan.mode));
@@ -165,8 +165,8 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     for (const SequenceFile& f : plan.files) {
         const std::uint64_t ch = static_cast<std::uint64_t>(channels(f.mode));
         views_own = add({views_own, mul({view_px, ch})});
-        reading_extra = std::max(reading_extra, add({mul({u(f.width), u(f.height), ch}),
-                                                     mul({u(plan.view_width), u(f.height), ch})}));
+        reading_extra =
+            std::max(reading_extra, add({f.read_peak_bytes, mul({u(plan.view_width), u(f.height), ch})}));
     }
     const std::uint64_t views_canvas_mode = mul({u(plan.nim), view_px, chc});
     const std::uint64_t canvas = mul({u(plan.canvas_width), u(plan.canvas_height), chc});

@@ -18,6 +18,7 @@ struct SequenceFile {
     std::filesystem::path path;
     int width = 0, height = 0;
     Mode mode = Mode::L;
+    std::uint64_t read_peak_bytes = 0;  // the reader's peak while decoding it
 };
 
 struct InterlacePlan {
@@ -36,12 +37,13 @@ struct InterlacePlan {
     std::uint64_t peak_memory = 0;                // bytes, estimated
 };
 
-// The plan of `job` read in direction `dir`. Opens only the headers of the
-// image files. Throws JobRefused naming the value and the reason when the
-// folder holds no numbered images of the format, when the density is too low
-// for the number of views, or when an image would be too large for an image;
-// a file whose header cannot be read fails with the reader's message, which
-// names the file.
+// The plan of `job` read in direction `dir`. Reads only the headers of the
+// image files (read_image_info): a file whose header claims an absurd size,
+// or more than the file holds, fails before any pixel is read with the
+// reader's message (std::runtime_error), which names the file. Throws
+// JobRefused naming the value and the reason when the folder holds no
+// numbered images of the format, when the density is too low for the number
+// of views, or when an image would be too large for an image.
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir);
 
 // A refusal text naming the sizes when the plan's peak memory is more than

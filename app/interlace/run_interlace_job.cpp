@@ -3,6 +3,7 @@
 // of a narrower mode to the canvas's mode.
 #include "interlace/run_interlace_job.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "files/utf8_path.h"
@@ -36,10 +37,13 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
 
     status("Checking the sequence...");
     const std::string dir = chkdir(seqpath, job.dir, ctx.tk);
+    // The sequence is outside input: a file the readers refuse (a header
+    // claiming an absurd size, data cut short, corrupt data) refuses the job
+    // with the reader's message, which names the file.
     InterlacePlan plan;
     try {
         plan = plan_interlace(job, dir);
-    } catch (const JobRefused& refusal) {
+    } catch (const std::runtime_error& refusal) {
         refuse(ctx, refusal.what());
     }
     const std::optional<std::uint64_t> memory = ctx.memory_available ? ctx.memory_available : available_memory();
@@ -48,7 +52,12 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
 
     log(" Reading " + std::to_string(plan.nim) + " images");
     status("Reading images...");
-    Sequence views = readim(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, ctx.tk);
+    Sequence views;
+    try {
+        views = readim(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, ctx.tk);
+    } catch (const std::runtime_error& refusal) {
+        refuse(ctx, refusal.what());
+    }
     for (Image& view : views) view = widen_mode(std::move(view), plan.mode);
 
     log(" Interlacing...");

@@ -41,7 +41,8 @@ struct InterlaceJobContext {
 //  7. the save dialog and the TIFF in the canvas's mode with the resolution
 //     (ppi, vppi), written under a temporary name and renamed into place.
 // Returns the saved path, empty when the save dialog was cancelled. A
-// refused job shows its error box and throws JobRefused with the same text.
+// refused job (its values, its size, or an image file the readers refuse)
+// shows its error box and throws JobRefused with the same text.
 std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx);
 
 }  // namespace lenvra

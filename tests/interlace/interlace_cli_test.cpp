@@ -160,6 +160,22 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
     EXPECT_NE(missing.err.find(dir.text("none.txt")), std::string::npos) << missing.err;
 }
 
+TEST_F(InterlaceCli, AFrameWithAHostileHeaderFailsWithOneNamingTheFile) {
+    // 65 bytes of PNG claiming 40000 x 40000 pixels.
+    testing::write_bytes(dir / "jobs" / "frames" / "03.png",
+                         std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x9c\x40\x00\x00\x9c\x40\x08\x02\x00"
+                                     "\x00\x00\xde\x6e\x99\x52\x00\x00\x00\x08IDAT\x78\x9c\x03\x00\x00\x00\x00\x01"
+                                     "\x48\x06\x89\xd2\x00\x00\x00\x00IEND\xae\x42\x60\x82",
+                                     65));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{job(), "--geometry"}, std::vector<std::string>{job(), "-o", dir.text("a.tif")}}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, kFailed);
+        EXPECT_NE(r.err.find(dir.text("jobs/frames/03.png")), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "a.tif"));
+    }
+}
+
 // The program itself: its exit statuses reach the shell.
 TEST_F(InterlaceCli, TheProgramsExitStatuses) {
     auto status = [&](const std::string& args) {

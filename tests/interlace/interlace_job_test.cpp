@@ -357,6 +357,29 @@ TEST_F(InterlaceJobRefusals, ADirectionIndicatorAsksAndTheAnswerSetsTheReadingOr
     }
 }
 
+// A frame whose header claims 40000 x 40000 pixels in 65 bytes: the job is
+// refused on its header, naming the file, before any view is read.
+TEST_F(InterlaceJobRefusals, AHostileFrameHeaderIsRefusedBeforeAnyPixelIsRead) {
+    testing::write_bytes(dir / "seq" / "07.png",
+                         std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x9c"
+                                     "\x40\x00\x00\x9c\x40\x08\x02\x00\x00\x00\xde\x6e\x99\x52\x00\x00\x00\x08\x49"
+                                     "\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00"
+                                     "\x49\x45\x4e\x44\xae\x42\x60\x82",
+                                     65));
+    const std::string text = refusal();
+    EXPECT_NE(text.find(dir.text("seq/07.png")), std::string::npos) << text;
+    EXPECT_FALSE(run.plan);
+}
+
+// A frame cut short after its header: the job is refused naming the file,
+// whether its header or its pixels show it.
+TEST_F(InterlaceJobRefusals, ATruncatedFrameIsRefusedNamingTheFile) {
+    const std::string bytes = testing::read_bytes(dir / "seq" / "05.png");
+    testing::write_bytes(dir / "seq" / "05.png", bytes.substr(0, bytes.size() / 2));
+    const std::string text = refusal();
+    EXPECT_NE(text.find(dir.text("seq/05.png")), std::string::npos) << text;
+}
+
 TEST_F(InterlaceJobRefusals, ACancelledSaveWritesNothingAndANonTiffNameIsAskedAgain) {
     run.tk.paths = {dir.text("out.png"), ""};
     EXPECT_EQ(run_interlace_job(job, run.ctx), "");
