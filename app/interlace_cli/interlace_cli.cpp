@@ -64,9 +64,14 @@ const char* kFooter =
     "2 the command line is wrong.";
 
 int make_image(const InterlaceJob& job, const Options& o, std::ostream& err) {
+    std::error_code ec;
+    // A folder is no output name (it would become "DIR.tif" beside it).
+    if (std::filesystem::is_directory(utf8_path(o.output), ec) || o.output.ends_with('/')) {
+        err << kProgram << ": cannot write \"" << o.output << "\": it is a folder\n";
+        return kFailed;
+    }
     const std::string output = toolkit::add_default_extension(o.output, ".tif");
     const std::filesystem::path folder = utf8_path(output).parent_path();
-    std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
         err << kProgram << ": cannot write \"" << output << "\": the folder \"" << path_text(folder)
             << "\" does not exist\n";

@@ -143,6 +143,8 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
         {"seq:frames\nlpic:40\nppi:300\nfw:40\nfh:30\n", "no/such/folder/a.tif",
          "lenvra-interlace: cannot write \"" + dir.text("no/such/folder/a.tif") + "\": the folder \"" +
              dir.text("no/such/folder") + "\" does not exist\n"},
+        {"seq:frames\nlpic:40\nppi:300\nfw:40\nfh:30\n", "jobs",
+         "lenvra-interlace: cannot write \"" + dir.text("jobs") + "\": it is a folder\n"},
         {"seq:frames\nlpic:40\nppi:300\nfw:40\nfh:30\n", "a.png",
          "lenvra-interlace: the image can only be saved as a TIFF file (\".tif\"), not as \"" + dir.text("a.png") +
              "\"\n"},
@@ -153,7 +155,8 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
         const Outcome r = run({dir.text("jobs/bad.txt"), "-o", dir.text(c.output), "--quiet"});
         EXPECT_EQ(r.status, kFailed);
         EXPECT_EQ(r.err, c.message);
-        EXPECT_FALSE(fs::exists(dir / c.output));
+        if (c.output != "jobs") EXPECT_FALSE(fs::exists(dir / c.output));
+        EXPECT_FALSE(fs::exists(dir / (c.output + ".tif")));
     }
     const Outcome missing = run({dir.text("none.txt"), "-o", dir.text("a.tif")});
     EXPECT_EQ(missing.status, kFailed);
