@@ -155,7 +155,9 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
         const Outcome r = run({dir.text("jobs/bad.txt"), "-o", dir.text(c.output), "--quiet"});
         EXPECT_EQ(r.status, kFailed);
         EXPECT_EQ(r.err, c.message);
-        if (c.output != "jobs") EXPECT_FALSE(fs::exists(dir / c.output));
+        if (c.output != "jobs") {
+            EXPECT_FALSE(fs::exists(dir / c.output));
+        }
         EXPECT_FALSE(fs::exists(dir / (c.output + ".tif")));
     }
     const Outcome missing = run({dir.text("none.txt"), "-o", dir.text("a.tif")});
