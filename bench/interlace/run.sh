@@ -52,12 +52,15 @@ start=$(date +%s.%N)
 end=$(date +%s.%N)
 wall=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
 rss_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+user_s=$(sed -n 's/.*User time (seconds): //p' "$work/time.txt")
+sys_s=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 printf '%-22s %s x %s = %d pixels (RGB)\n' "output" "$width" "$height" "$pixels"
-awk -v px="$pixels" -v w="$wall" -v kb="$rss_kb" -v est="$estimate" -v load="$load" 'BEGIN {
+awk -v px="$pixels" -v w="$wall" -v kb="$rss_kb" -v est="$estimate" -v load="$load" -v us="$user_s" -v ss="$sys_s" 'BEGIN {
     printf "%-22s %.2f s\n", "wall time", w
     printf "%-22s %.2f ns\n", "per output pixel", w * 1e9 / px
+    printf "%-22s %.2f s user + %.2f s system (%.2f ns per output pixel)\n", "processor time", us, ss, (us + ss) * 1e9 / px
     printf "%-22s %.0f MB (estimated %.0f MB)\n", "peak memory", kb / 1024, est / 1048576
     printf "%-22s %.2f bytes\n", "peak per output pixel", kb * 1024 / px
     printf "%-22s %s\n", "load average", load
