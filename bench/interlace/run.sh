@@ -2,8 +2,10 @@
 # A whole interlacing job through lenvra-interlace: 24 RGB frames made here,
 # interlaced at 1440 ppi for a frame of 400 x 300 mm under a measured pitch
 # of 60.12 lpi, with hairline targets beside the frame. Prints the output
-# size, the wall time, the time per output pixel and the peak memory
-# (maximum resident set) per output pixel.
+# size, the wall time and processor time, each per output pixel, and the
+# peak memory (maximum resident set) per output pixel beside the job's own
+# estimate. On a shared machine the wall time follows the load (printed);
+# the processor time much less.
 #
 #   bash bench/interlace/run.sh [BUILD_DIR] [FRAME_WIDTH FRAME_HEIGHT]
 #
