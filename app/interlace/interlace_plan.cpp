@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <system_error>
@@ -42,11 +43,25 @@ std::uint64_t u(std::int64_t v) { return v > 0 ? static_cast<std::uint64_t>(v) :
 
 [[noreturn]] void refuse(const std::string& text) { throw JobRefused(text); }
 
-int side(std::int64_t v, const std::string& what) {
-    if (v > std::numeric_limits<int>::max())
-        refuse("The interlaced image would be too large: its " + what + " of " + std::to_string(v) +
-               " pixels passes the largest image side, " + std::to_string(std::numeric_limits<int>::max()));
+constexpr int kMaxSide = std::numeric_limits<int>::max();
+
+int side(std::int64_t v, const std::string& what, const char* unit = "pixels") {
+    if (v > kMaxSide)
+        refuse("The interlaced image would be too large: its " + what + " of " + std::to_string(v) + " " + unit +
+               " passes the largest image side, " + std::to_string(kMaxSide));
     return static_cast<int>(v);
+}
+
+// mm2pix for a size of the image, refused before it can pass a whole count.
+int side_mm(double mm, double density, const std::string& what, const char* unit = "pixels") {
+    const double v = mm / 25.4 * density;
+    if (!(v <= kMaxSide)) {
+        char approx[32];
+        std::snprintf(approx, sizeof approx, "%.3g", v);
+        refuse("The interlaced image would be too large: its " + what + " of about " + approx + " " + unit +
+               " passes the largest image side, " + std::to_string(kMaxSide));
+    }
+    return side(mm2pix(mm, density), what, unit);
 }
 
 bool is_file(const fs::path& p) {
@@ -108,26 +123,28 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
         picture_h = job.fw / aspect_raw;
     else
         picture_w = job.fh * aspect_raw;
-    plan.view_width = side(mm2pix(picture_w, job.lpic), "view width");
-    plan.view_height = side(mm2pix(picture_h, job.vppi), "view height");
+    plan.view_width = side_mm(picture_w, job.lpic, "view width");
+    plan.view_height = side_mm(picture_h, job.vppi, "view height");
     if (plan.view_width < 1 || plan.view_height < 1)
         refuse("fw " + number_text(job.fw) + ", fh " + number_text(job.fh) + ": the pictures fitted to the frame would be " +
                std::to_string(plan.view_width) + " x " + std::to_string(plan.view_height) +
                " view pixels; a view needs at least one lens and one row");
 
-    const std::int64_t cpw = round_to_int((job.ppi / job.lpic) / plan.nim);
+    const double cpw_exact = (job.ppi / job.lpic) / plan.nim;
+    if (!(cpw_exact <= kMaxSide)) refuse("ppi " + number_text(job.ppi) + ": the view columns would be too wide");
+    const std::int64_t cpw = round_to_int(cpw_exact);
     if (cpw < 1)
         refuse("ppi " + number_text(job.ppi) + ": too low for " + std::to_string(plan.nim) + " views at " +
                number_text(job.lpic) + " lpi; each view needs more than half a pixel per lens, so more than " +
                number_text(job.lpic * plan.nim / 2) + " ppi");
     plan.cpw = side(cpw, "view column width");
     plan.cs = side(cpw * plan.nim, "cell size");
-    plan.framehp = side(mm2pix(job.fh, job.vppi), "frame height");
-    plan.frame_ncells = side(mm2pix(job.fw, job.lpic), "frame width in cells");
-    plan.marginvp = side(mm2pix(job.marginv, job.vppi), "vertical margin");
+    plan.framehp = side_mm(job.fh, job.vppi, "frame height");
+    plan.frame_ncells = side_mm(job.fw, job.lpic, "frame width", "lens cells");
+    plan.marginvp = side_mm(job.marginv, job.vppi, "vertical margin");
     plan.tpatw = side(static_cast<std::int64_t>(job.nsteps) * plan.cs, "target width");
     const std::int64_t extra = job.tpos == "ec" ? job.nsteps : job.tpos == "ext" ? 2 * std::int64_t{job.nsteps} : 0;
-    plan.canvas_ncells = side(plan.frame_ncells + extra, "width in cells");
+    plan.canvas_ncells = side(plan.frame_ncells + extra, "width", "lens cells");
     plan.canvas_width = side(std::int64_t{plan.canvas_ncells} * plan.cs, "width");
     plan.canvas_height = side(std::int64_t{plan.framehp} + 2 * std::int64_t{plan.marginvp}, "height");
 

@@ -327,6 +327,18 @@ TEST_F(InterlaceJobRefusals, ADensityTooLowForTheViewsIsARefusalNotTheEndOfThePr
                          "lens, so more than 240.0 ppi");
 }
 
+TEST_F(InterlaceJobRefusals, AViewSidePastTheLargestIsRefusedNamingIt) {
+    job.lpic = 1e300;
+    EXPECT_EQ(refusal(), "The interlaced image would be too large: its view width of about 1.97e+300 pixels passes "
+                         "the largest image side, 2147483647");
+}
+
+TEST_F(InterlaceJobRefusals, AFrameSidePastTheLargestIsRefusedNamingIt) {
+    job.fw = 1e12;  // the pictures fit the frame's height
+    EXPECT_EQ(refusal(), "The interlaced image would be too large: its frame width of about 1.57e+12 lens cells "
+                         "passes the largest image side, 2147483647");
+}
+
 TEST_F(InterlaceJobRefusals, AJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
     run.ctx.memory_available = 50'000'000;
     const std::string text = refusal();
