@@ -192,6 +192,14 @@ TEST_F(InterlaceCli, TheProgramsExitStatuses) {
     EXPECT_TRUE(fs::exists(dir / "p.tif"));
     EXPECT_EQ(status("'" + dir.text("none.txt") + "' -o '" + dir.text("q.tif") + "'"), 1);
     EXPECT_EQ(status("--no-such-option"), 2);
+    // The program restarts itself asking for huge pages (see huge_pages.h):
+    // the same arguments reach it, and the same bytes come out as without.
+    EXPECT_EQ(status("'" + job() + "' -o '" + dir.text("r.tif") + "' --quiet"), 0);
+    ASSERT_EQ(std::system(("GLIBC_TUNABLES=glibc.malloc.hugetlb=0 '" + std::string(LENVRA_INTERLACE_EXE) + "' '" +
+                           job() + "' -o '" + dir.text("s.tif") + "' --quiet")
+                              .c_str()),
+              0);
+    EXPECT_EQ(testing::read_bytes(dir / "r.tif"), testing::read_bytes(dir / "s.tif"));
 }
 
 }  // namespace
