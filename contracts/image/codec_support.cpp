@@ -71,11 +71,11 @@ void check_pixel_count(const std::filesystem::path& path, std::uint64_t width,
                             std::to_string(max_pixels) + " pixels)");
 }
 
-void check_data_holds(const std::filesystem::path& path, std::uint64_t needed,
-                      std::uint64_t held, std::uint64_t ratio, const std::string& what) {
+void check_data_holds(const std::filesystem::path& path, std::uint64_t needed, std::uint64_t held,
+                      std::uint64_t ratio, const std::string& holder, const std::string& contents) {
     if (needed > mul_sat(held, ratio))
-        fail_open(path, what + " holds too little data for the size the file claims "
-                               "(the file is cut short or corrupt)");
+        fail_open(path, holder + " holds too little data for " + contents +
+                            " (the file is cut short or corrupt)");
 }
 
 std::uint64_t memory_allowed(const ReadLimits& limits) {

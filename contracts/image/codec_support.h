@@ -54,9 +54,10 @@ void check_pixel_count(const std::filesystem::path& path, std::uint64_t width,
 
 // Refuses data that cannot hold the claimed size: `needed` decoded bytes
 // cannot come from `held` bytes of data that expand at most `ratio` times
-// (the compression's largest possible ratio, 1 for raw data).
-void check_data_holds(const std::filesystem::path& path, std::uint64_t needed,
-                      std::uint64_t held, std::uint64_t ratio, const std::string& what);
+// (the compression's largest possible ratio, 1 for raw data). The message
+// reads "<holder> holds too little data for <contents> (...)".
+void check_data_holds(const std::filesystem::path& path, std::uint64_t needed, std::uint64_t held,
+                      std::uint64_t ratio, const std::string& holder, const std::string& contents);
 
 // The checks made before the pixel buffer: the pixel limit, and the reader's
 // peak against the memory available (the machine's, unless `limits` gives it).

@@ -32,6 +32,10 @@ namespace {
 // libjpeg's tables and the source manager's buffer.
 constexpr std::uint64_t kJpegFixedBytes = 256 * 1024;
 
+// Progressive files use about ten scans; thousands of tiny scans, each a
+// pass over every block, are a way to make a small file take hours.
+constexpr int kMaxScans = 500;
+
 struct JpegError {
     jpeg_error_mgr mgr;  // first member: libjpeg hands back a pointer to it
     std::jmp_buf jump;
@@ -48,6 +52,14 @@ void drop_output(j_common_ptr) {}
 
 void on_jpeg_message(j_common_ptr cinfo, int level) {
     if (level < 0) on_jpeg_error(cinfo);  // a warning; higher levels are traces
+}
+
+void limit_scans(j_common_ptr cinfo) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number <= kMaxScans) return;
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    std::snprintf(error->message, sizeof error->message, "the file has more than %d scans", kMaxScans);
+    std::longjmp(error->jump, 1);
 }
 
 bool create(jpeg_decompress_struct* cinfo) {
@@ -134,6 +146,7 @@ bool read_rows(jpeg_decompress_struct* cinfo, const JpegHeader* header, JSAMPLE*
 
 struct JpegDecompress {
     jpeg_decompress_struct cinfo{};
+    jpeg_progress_mgr progress{};
     ~JpegDecompress() { jpeg_destroy_decompress(&cinfo); }
 };
 
@@ -151,6 +164,8 @@ struct JpegFile {
         error.mgr.emit_message = on_jpeg_message;
         error.mgr.output_message = drop_output;
         if (!create(&d.cinfo)) fail(path);
+        d.progress.progress_monitor = limit_scans;
+        d.cinfo.progress = &d.progress;
         if (!read_header(&d.cinfo, file.get(), &header)) fail(path);
         check_pixel_count(path, header.width, header.height, max_pixels);
         check_blocks(path);
@@ -173,7 +188,8 @@ struct JpegFile {
             const jpeg_component_info& comp = d.cinfo.comp_info[c];
             fewest = std::min(fewest, mul_sat(comp.width_in_blocks, comp.height_in_blocks));
         }
-        check_data_holds(path, fewest, file_bytes(path), 8, "the file");
+        check_data_holds(path, fewest, file_bytes(path), 8, "the file",
+                         "its " + size_text(header.width, header.height));
     }
 
     // libjpeg's buffers: a file of several scans keeps every coefficient

@@ -140,7 +140,8 @@ struct PngFile {
         // lower bound of what the compressed stream inflates to.
         const std::uint64_t pixel_bits = static_cast<std::uint64_t>(header.depth) * header.file_channels;
         const std::uint64_t data_bytes = mul_sat(mul_sat(header.width, header.height), pixel_bits) / 8;
-        check_data_holds(path, data_bytes, file_bytes(path), kDeflateMaxRatio, "the file");
+        check_data_holds(path, data_bytes, file_bytes(path), kDeflateMaxRatio, "the file",
+                         "its " + size_text(header.width, header.height));
 
         info = {static_cast<int>(header.width), static_cast<int>(header.height), header.mode, 0};
         // libpng keeps the previous row and the current one, at up to 8 bytes a pixel.

@@ -9,9 +9,11 @@
 // pixel limit (for the image and for one tile), every strip or tile lying
 // inside the file and holding enough data for its pixels (as far as its
 // compression allows telling), and the reader's peak (the image, one band and
-// one strip or tile) against the memory available. libtiff itself is told
-// to refuse any single allocation beyond that memory. Errors and warnings
-// while decoding pixels are errors naming the file.
+// one strip or tile) against the memory available. The start of compressed
+// data is decoded before the image is made, so that data that is not what
+// the header says is refused at once. libtiff itself is told to refuse any
+// single allocation beyond the memory available. Errors and warnings while
+// decoding pixels are errors naming the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -110,7 +112,17 @@ std::uint8_t sample(const std::uint8_t* raw, std::size_t i, int bits) {
     }
 }
 
+// Whether a decoded row is already laid out as the image's row: 8-bit
+// samples, exactly the image's channels, plain grey, unassociated alpha.
+bool row_as_stored(const Layout& l, const Direct& d) {
+    return l.bits == 8 && !d.inverted && !d.associated && l.samples == channels(d.mode);
+}
+
 void convert_row(const std::uint8_t* raw, const Layout& l, const Direct& d, std::uint8_t* out) {
+    if (row_as_stored(l, d)) {
+        std::memcpy(out, raw, static_cast<std::size_t>(l.width) * l.samples);
+        return;
+    }
     const int spp = l.samples;
     for (std::uint32_t x = 0; x < l.width; ++x) {
         const std::size_t s = static_cast<std::size_t>(x) * spp;
@@ -162,6 +174,7 @@ struct TiffFile {
     Direct direct;
     bool is_direct = false;
     std::unique_ptr<RgbaDecoder> rgba;  // for the variants read through libtiff's RGBA interface
+    std::uint16_t compression = COMPRESSION_NONE;
     std::uint32_t tile_width = 0, tile_length = 0;
     std::uint64_t largest_raw = 0;  // the largest strip or tile as stored
     ImageInfo info{};
@@ -171,6 +184,7 @@ struct TiffFile {
         if (!tif) fail_open(path, messages.reason("not a readable TIFF file"));
         layout = read_layout(tif.get());
         check_pixel_count(path, layout.width, layout.height, max_pixels);
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
         if (layout.tiled) {
             TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tile_width);
             TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tile_length);
@@ -212,8 +226,6 @@ struct TiffFile {
     // Every strip or tile lies inside the file and holds enough data for its
     // pixels, as far as its compression tells.
     void check_striles(const std::filesystem::path& path) {
-        std::uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
         if (compression == COMPRESSION_OJPEG) return;  // libtiff finds old JPEG data its own way
         const std::uint64_t size = file_bytes(path);
         const std::uint64_t ratio = max_expansion(compression);
@@ -231,13 +243,43 @@ struct TiffFile {
                 fail_open(path, what + " lies beyond the end of the file (the file is cut short or corrupt)");
             largest_raw = std::max(largest_raw, bytes);
             if (ratio == 0) continue;
-            std::uint64_t needed = tile_bytes;
-            if (!layout.tiled) {
+            if (layout.tiled) {
+                check_data_holds(path, tile_bytes, bytes, ratio, what,
+                                 "its " + size_text(tile_width, tile_length));
+            } else {
                 const std::uint32_t first_row = (i % strips_per_plane) * rows;
-                needed = TIFFVStripSize64(tif.get(), std::min(rows, layout.height - first_row));
+                const std::uint32_t strip_rows = std::min(rows, layout.height - first_row);
+                check_data_holds(path, TIFFVStripSize64(tif.get(), strip_rows), bytes, ratio, what,
+                                 "its " + std::to_string(strip_rows) + " rows of " +
+                                     std::to_string(layout.width) + " pixels");
             }
-            check_data_holds(path, needed, bytes, ratio, what);
         }
+    }
+
+    // Decodes the start of the first strip (16 rows at most) or the first
+    // tile through a second handle, so that compressed data that is not what
+    // the header says is refused before the image is made. Uncompressed
+    // strips need no such check: their sizes tell it all.
+    void probe_first_data(const std::filesystem::path& path, std::uint64_t max_allocation) const {
+        if (compression == COMPRESSION_NONE || compression == COMPRESSION_OJPEG) return;
+        TiffMessages probe_messages;
+        TiffPtr probe = open_tiff(path, "r", probe_messages, max_allocation);
+        if (!probe) fail_open(path, probe_messages.reason("not a readable TIFF file"));
+        probe_messages.keep_warnings = true;
+        // Subsampled YCbCr comes out of libjpeg as RGB rows, which can be
+        // decoded a few at a time (the RGBA interface reads them so too).
+        if (compression == COMPRESSION_JPEG && layout.photometric == PHOTOMETRIC_YCBCR)
+            TIFFSetField(probe.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        const std::uint64_t bytes =
+            layout.tiled ? TIFFTileSize64(probe.get())
+                         : TIFFVStripSize64(probe.get(), std::min<std::uint32_t>(rows_per_strip(), 16));
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes));
+        const tmsize_t size = static_cast<tmsize_t>(buffer.size());
+        const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(probe.get(), 0, buffer.data(), size)
+                                          : TIFFReadEncodedStrip(probe.get(), 0, buffer.data(), size);
+        const std::string what = layout.tiled ? "cannot decode the first tile" : "cannot decode the first strip";
+        if (got < 0 || !probe_messages.error.empty()) fail_open(path, probe_messages.reason(what));
+        if (!probe_messages.warning.empty()) fail_open(path, what + ": " + probe_messages.warning);
     }
 
     // Rows of the band the reader assembles or decodes at a time.
@@ -360,8 +402,10 @@ Image read_through_rgba(const std::filesystem::path& path, TiffFile& file) {
 ImageInfo tiff_info(const std::filesystem::path& path) { return TiffFile(path, kMaxImagePixels, 0).info; }
 
 Image read_tiff(const std::filesystem::path& path, const ReadLimits& limits) {
-    TiffFile file(path, limits.max_pixels, memory_allowed(limits));
+    const std::uint64_t allowed = memory_allowed(limits);
+    TiffFile file(path, limits.max_pixels, allowed);
     check_before_reading(path, file.info, limits);
+    file.probe_first_data(path, allowed);
     file.messages.keep_warnings = true;
     return file.is_direct ? read_direct(path, file) : read_through_rgba(path, file);
 }

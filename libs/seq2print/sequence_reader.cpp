@@ -49,6 +49,14 @@ int to_pixels(double mm, double density) {
     return static_cast<int>(n);
 }
 
+// A file resized to the view size at once; the full-size image is released
+// before the next file is read, so a long sequence of large photographs
+// never needs more than one of them in memory.
+Image read_view(const fs::path& path, int width, int height) {
+    const Image full = open_image(path);
+    return resize(full, width, height, Filter::Bicubic);
+}
+
 }  // namespace
 
 std::string lex(int i, int nod) {
@@ -75,9 +83,9 @@ Sequence readim(double fw, double fh, double lpic, double vppi, const std::strin
     while (n < std::numeric_limits<int>::max() && path_exists(in_folder(seqpath, lex(n + 1, *nod) + ext))) ++n;
     if (n == 0) no_images(tk);
 
-    // The first file sets the size: it fits the frame and keeps its aspect.
-    Image first = open_image(in_folder(seqpath, lex(1, *nod) + ext));
-    const double aspect_raw = static_cast<double>(first.width()) / first.height();
+    // The first file's header sets the size: it fits the frame and keeps its aspect.
+    const ImageInfo first = read_image_info(in_folder(seqpath, lex(1, *nod) + ext));
+    const double aspect_raw = static_cast<double>(first.width) / first.height;
     double picture_w = fw, picture_h = fh;
     if (aspect_raw >= fw / fh) {
         picture_h = fw / aspect_raw;
@@ -87,18 +95,12 @@ Sequence readim(double fw, double fh, double lpic, double vppi, const std::strin
     const int height_px = to_pixels(picture_h, vppi);
     const int width_px = to_pixels(picture_w, lpic);
 
-    // The first file, open already, is resized at once rather than kept at full size.
-    Image first_view = resize(first, width_px, height_px, Filter::Bicubic);
-    first = Image();
-
-    // "RL" reads 1..n, "LR" n..1.
+    // "RL" reads 1..n, "LR" n..1. Only one file is held at full size at a time.
     Sequence views;
     views.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const int number = dir == "RL" ? k + 1 : n - k;
-        views.push_back(number == 1 ? std::move(first_view)
-                                    : resize(open_image(in_folder(seqpath, lex(number, *nod) + ext)),
-                                             width_px, height_px, Filter::Bicubic));
+        views.push_back(read_view(in_folder(seqpath, lex(number, *nod) + ext), width_px, height_px));
     }
     return views;
 }

@@ -80,7 +80,8 @@ void write_png(const std::filesystem::path& path, const PngFile& png) {
 }
 
 void write_jpeg(const std::filesystem::path& path, int width, int height, int components,
-                int colour_space, const std::vector<std::uint8_t>& samples) {
+                int colour_space, const std::vector<std::uint8_t>& samples,
+                const std::vector<JpegScan>& scans) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("test: cannot create " + path.string());
     jpeg_compress_struct c{};
@@ -94,6 +95,18 @@ void write_jpeg(const std::filesystem::path& path, int width, int height, int co
     c.in_color_space = static_cast<J_COLOR_SPACE>(colour_space);
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 100, TRUE);
+    std::vector<jpeg_scan_info> script;
+    for (const JpegScan& s : scans) {
+        jpeg_scan_info info{};
+        info.comps_in_scan = 1;
+        info.component_index[0] = 0;
+        info.Ss = s.ss, info.Se = s.se, info.Ah = s.ah, info.Al = s.al;
+        script.push_back(info);
+    }
+    if (!script.empty()) {
+        c.scan_info = script.data();
+        c.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() +

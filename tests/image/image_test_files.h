@@ -40,10 +40,18 @@ struct PngFile {
 };
 void write_png(const std::filesystem::path& path, const PngFile& png);
 
+// One scan of a progressive JPEG of one component: spectral selection from
+// coefficient ss to se, successive approximation from bit ah to al.
+struct JpegScan {
+    int ss = 0, se = 0, ah = 0, al = 0;
+};
+
 // A JPEG of `components` interleaved 8-bit samples per pixel in colour space
 // `colour_space` (a J_COLOR_SPACE value: grey, RGB or CMYK), best quality.
+// Baseline, or progressive with `scans` (grey images only).
 void write_jpeg(const std::filesystem::path& path, int width, int height, int components,
-                int colour_space, const std::vector<std::uint8_t>& samples);
+                int colour_space, const std::vector<std::uint8_t>& samples,
+                const std::vector<JpegScan>& scans = {});
 
 // The bytes of a file.
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "image/codecs.h"
+#include "image/ops.h"
 #include "program_exit/program_exit.h"
+#include "test_images.h"
 #include "toolkit/scripted_toolkit.h"
 
 namespace lenvra {
@@ -57,6 +59,7 @@ protected:
     void image_file(const std::string& name, std::uint8_t grey, int w = 6, int h = 3, Mode mode = Mode::L) {
         write_tiff(Image(w, h, mode, Color::grey(grey)), dir_ / name, 72, 72);
     }
+    void image_file(const std::string& name, const Image& image) { write_tiff(image, dir_ / name, 72, 72); }
     void text_file(const std::string& name, const std::string& text = "") { std::ofstream(dir_ / name) << text; }
 
     // The first pixel of each view: which file each came from.
@@ -173,6 +176,23 @@ TEST_F(SequenceFolder, EveryFileIsSizedLikeTheFirstAndKeepsItsMode) {
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ(views[0], Image(210, 157, Mode::L, Color::grey(10)));
     EXPECT_EQ(views[1], Image(210, 157, Mode::RGB, Color::grey(20)));
+}
+
+TEST_F(SequenceFolder, EachViewIsItsFileResizedBicubically) {
+    // Noise in files of different sizes and modes; the first sets the view size.
+    const Image files[] = {testing::noise(300, 120, Mode::RGB, 1), testing::noise(90, 200, Mode::L, 2),
+                           testing::noise(150, 150, Mode::RGBA, 3)};
+    for (int i = 0; i < 3; ++i) image_file(std::to_string(i + 1) + ".tif", files[i]);
+    // Frame 100 x 50 mm at 60 lpi and 80 ppi: the 5:2 first file gives 236 x 126.
+    for (const char* direction : {"RL", "LR"}) {
+        const Sequence views = read("tif", direction);
+        ASSERT_EQ(views.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            const int file = std::string(direction) == "RL" ? k : 2 - k;
+            const Image expected = resize(files[file], 236, 126, Filter::Bicubic);
+            EXPECT_TRUE(views[k] == expected) << direction << " view " << k;
+        }
+    }
 }
 
 TEST_F(SequenceFolder, NoImagesShowsTheErrorAndEndsTheProgram) { expect_no_images_exit("tif"); }

@@ -1,0 +1,450 @@
+// Image files as outside input: headers that claim far more pixels than the
+// file holds, data cut short, corrupt data. Each file is built here from
+// bytes. A refusal must come from the header, before any buffer of the
+// claimed size exists: the hostile files are opened in a child process whose
+// address space is too small for the claimed size, so an attempt to allocate
+// it would end in an allocation failure instead of the expected message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include "image/codecs.h"
+#include "image/image.h"
+#include "image_test_files.h"
+
+namespace lenvra {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::TempDir;
+
+void put_be32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// --- PNG from chunks ------------------------------------------------------------
+
+void put_chunk(Bytes& out, const char* type, const Bytes& data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    put_be32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+Bytes zlib_compressed(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A PNG of 8-bit grey claiming width x height, with `idat` as its image data.
+Bytes grey_png(std::uint32_t width, std::uint32_t height, const Bytes& idat) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    put_be32(ihdr, width);
+    put_be32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 0 /* grey */, 0, 0, 0});
+    put_chunk(out, "IHDR", ihdr);
+    put_chunk(out, "IDAT", idat);
+    put_chunk(out, "IEND", {});
+    return out;
+}
+
+// --- TIFF from directory entries ------------------------------------------------
+
+struct TiffEntry {
+    std::uint16_t tag;
+    std::vector<std::uint32_t> values;  // written as LONG
+};
+
+// A little-endian TIFF: the header, one directory of the entries (in
+// increasing tag order), the values that do not fit in an entry, then `data`.
+// Strip and tile offsets are given relative to the start of `data`.
+Bytes tiff_bytes(const std::vector<TiffEntry>& entries, const Bytes& data = {}) {
+    const auto put16 = [](Bytes& b, std::uint32_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    const auto put32 = [&](Bytes& b, std::uint32_t v) {
+        put16(b, v & 0xFFFF);
+        put16(b, v >> 16);
+    };
+    const std::uint32_t extra = 8 + 2 + 12 * static_cast<std::uint32_t>(entries.size()) + 4;
+    std::uint32_t data_start = extra;
+    for (const TiffEntry& e : entries)
+        if (e.values.size() > 1) data_start += 4 * static_cast<std::uint32_t>(e.values.size());
+
+    Bytes out = {'I', 'I', 42, 0};
+    put32(out, 8);
+    Bytes values;
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    for (const TiffEntry& e : entries) {
+        const bool offsets = e.tag == TIFFTAG_STRIPOFFSETS || e.tag == TIFFTAG_TILEOFFSETS;
+        put16(out, e.tag);
+        put16(out, 4);  // LONG
+        put32(out, static_cast<std::uint32_t>(e.values.size()));
+        Bytes& target = e.values.size() == 1 ? out : values;
+        if (e.values.size() > 1) put32(out, extra + static_cast<std::uint32_t>(values.size()));
+        for (std::uint32_t v : e.values) put32(target, offsets ? v + data_start : v);
+    }
+    put32(out, 0);
+    out.insert(out.end(), values.begin(), values.end());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// Tags of an 8-bit grey image, uncompressed.
+std::vector<TiffEntry> grey_tiff_tags(std::uint32_t width, std::uint32_t height) {
+    return {{TIFFTAG_IMAGEWIDTH, {width}},
+            {TIFFTAG_IMAGELENGTH, {height}},
+            {TIFFTAG_BITSPERSAMPLE, {8}},
+            {TIFFTAG_COMPRESSION, {COMPRESSION_NONE}},
+            {TIFFTAG_PHOTOMETRIC, {PHOTOMETRIC_MINISBLACK}}};
+}
+
+// The tags with `more` added, an entry of `more` replacing one of the same tag.
+std::vector<TiffEntry> with(std::vector<TiffEntry> tags, const std::vector<TiffEntry>& more) {
+    for (const TiffEntry& m : more) {
+        std::erase_if(tags, [&](const TiffEntry& t) { return t.tag == m.tag; });
+        tags.push_back(m);
+    }
+    std::sort(tags.begin(), tags.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    return tags;
+}
+
+// --- JPEG -----------------------------------------------------------------------
+
+// Position just past the segment of `marker` (0xFF, marker, length, ...).
+std::size_t segment_end(const Bytes& jpeg, std::uint8_t marker) {
+    for (std::size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return i + 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    ADD_FAILURE() << "no marker " << int(marker);
+    return jpeg.size();
+}
+
+// A real grey JPEG whose frame header is made to claim width x height and
+// whose data stops right after the scan header.
+Bytes jpeg_header_only(const TempDir& dir, std::uint16_t width, std::uint16_t height) {
+    test::write_jpeg(dir / "small.jpg", 16, 16, 1, JCS_GRAYSCALE, Bytes(16 * 16, 90));
+    Bytes jpeg = test::read_bytes(dir / "small.jpg");
+    const std::size_t sof = segment_end(jpeg, 0xC0) - (8 + 3 * 1);  // the SOF0 segment of one component
+    jpeg[sof + 3] = static_cast<std::uint8_t>(height >> 8);
+    jpeg[sof + 4] = static_cast<std::uint8_t>(height);
+    jpeg[sof + 5] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 6] = static_cast<std::uint8_t>(width);
+    jpeg.resize(segment_end(jpeg, 0xDA));
+    return jpeg;
+}
+
+// --- Opening with a small address space ----------------------------------------
+
+// Bytes of address space this process has reserved now.
+std::uint64_t address_space_in_use() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        std::uint64_t kib = 0;
+        if (key == "VmSize:" && status >> kib) return kib * 1024;
+    }
+    return 0;
+}
+
+// In a child process (see the EXPECT_EXIT below): leaves 512 MB of address
+// space to grow into, opens the file with no memory check of its own, and
+// reports what happened on stderr: exit 0 and the message for a refusal.
+[[noreturn]] void open_in_small_address_space(const std::filesystem::path& path) {
+    const rlimit limit{address_space_in_use() + (512ull << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::fprintf(stderr, "setrlimit failed");
+        std::_Exit(3);
+    }
+    try {
+        ReadLimits limits;
+        limits.memory_available = std::uint64_t{1} << 40;  // only the header checks decide
+        open_image(path, limits);
+        std::fprintf(stderr, "opened");
+        std::_Exit(1);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s", e.what());
+        std::_Exit(0);
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    Bytes bytes;
+    const char* reason;  // a regular expression the message must match after the file's name
+    bool header_tells = true;  // whether read_image_info, which reads no data, refuses it too
+};
+
+TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
+    TempDir dir;
+
+    // The first rows of a noisy 30000 x 30000 PNG, cut in the middle of its data.
+    Bytes rows;
+    std::uint32_t seed = 1;
+    for (int y = 0; y < 8; ++y) {
+        rows.push_back(0);  // no filter
+        for (int x = 0; x < 30000; ++x) rows.push_back(static_cast<std::uint8_t>((seed = seed * 69069 + 1) >> 24));
+    }
+    Bytes cut = zlib_compressed(rows);
+    cut.resize(cut.size() / 2);
+
+    const Bytes strip(100, 7);
+    const std::vector<HostileCase> cases = {
+        {"claims40000.png", grey_png(40000, 40000, zlib_compressed(Bytes(40, 0))),
+         "the file claims 40000 x 40000 pixels, more than the largest image accepted \\(1073741824 pixels\\)"},
+        {"cut.png", grey_png(30000, 30000, cut),
+         "the file holds too little data for its 30000 x 30000 pixels \\(the file is cut short or corrupt\\)"},
+        {"claims50000.tif",
+         tiff_bytes(with(grey_tiff_tags(50000, 50000),
+                         {{TIFFTAG_STRIPOFFSETS, {0}}, {TIFFTAG_ROWSPERSTRIP, {50000}},
+                          {TIFFTAG_STRIPBYTECOUNTS, {2500000000u}}}),
+                    strip),
+         "the file claims 50000 x 50000 pixels, more than the largest image accepted"},
+        // Strips of 1000 rows, each claiming 100 bytes.
+        {"short_strips.tif",
+         tiff_bytes(with(grey_tiff_tags(30000, 30000),
+                         {{TIFFTAG_STRIPOFFSETS, std::vector<std::uint32_t>(30, 0)},
+                          {TIFFTAG_ROWSPERSTRIP, {1000}},
+                          {TIFFTAG_STRIPBYTECOUNTS, std::vector<std::uint32_t>(30, 100)}}),
+                    strip),
+         "strip 0 holds too little data for its 1000 rows of 30000 pixels \\(the file is cut short or corrupt\\)"},
+        // Strips that claim their full size, in a file of a few hundred bytes.
+        {"strips_past_the_end.tif",
+         tiff_bytes(with(grey_tiff_tags(30000, 30000),
+                         {{TIFFTAG_STRIPOFFSETS, std::vector<std::uint32_t>(30, 0)},
+                          {TIFFTAG_ROWSPERSTRIP, {1000}},
+                          {TIFFTAG_STRIPBYTECOUNTS, std::vector<std::uint32_t>(30, 30000000)}}),
+                    strip),
+         "strip 0 lies beyond the end of the file \\(the file is cut short or corrupt\\)"},
+        // A small image in tiles of a billion pixels each.
+        {"huge_tiles.tif",
+         tiff_bytes(with(grey_tiff_tags(19, 2059),
+                         {{TIFFTAG_TILEWIDTH, {16}}, {TIFFTAG_TILELENGTH, {1u << 30}},
+                          {TIFFTAG_TILEOFFSETS, {0, 0}}, {TIFFTAG_TILEBYTECOUNTS, {100, 100}}}),
+                    strip),
+         "the file claims tiles of 16 x 1073741824 pixels, more than the largest image accepted"},
+        // Tiles within the pixel limit whose data could never fill them.
+        {"big_tiles.tif",
+         tiff_bytes(with(grey_tiff_tags(19, 2059),
+                         {{TIFFTAG_TILEWIDTH, {32768}}, {TIFFTAG_TILELENGTH, {32768}},
+                          {TIFFTAG_TILEOFFSETS, {0}}, {TIFFTAG_TILEBYTECOUNTS, {100}}}),
+                    strip),
+         "tile 0 holds too little data for its 32768 x 32768 pixels"},
+        // JPEG compression, whose data sets no bound on the size, and no JPEG data.
+        {"not_jpeg_strips.tif",
+         tiff_bytes(with(grey_tiff_tags(30000, 30000),
+                         {{TIFFTAG_COMPRESSION, {COMPRESSION_JPEG}}, {TIFFTAG_STRIPOFFSETS, {0}},
+                          {TIFFTAG_ROWSPERSTRIP, {30000}}, {TIFFTAG_STRIPBYTECOUNTS, {100}}}),
+                    strip),
+         "JPEGLib: Not a JPEG file", false},
+        {"header_only.jpg", jpeg_header_only(dir, 30000, 30000),
+         "the file holds too little data for its 30000 x 30000 pixels \\(the file is cut short or corrupt\\)"},
+    };
+    for (const HostileCase& c : cases) {
+        const auto path = dir / c.name;
+        test::write_bytes(path, c.bytes);
+        const std::string expected = std::string(c.name) + "\": " + c.reason;
+        EXPECT_EXIT(open_in_small_address_space(path), ::testing::ExitedWithCode(0), expected) << c.name;
+        if (!c.header_tells) continue;
+        try {
+            read_image_info(path);
+            ADD_FAILURE() << c.name << ": read_image_info accepted it";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_LE(test::read_bytes(dir / "claims40000.png").size(), 70u);
+}
+
+// --- Limits ---------------------------------------------------------------------
+
+TEST(ReadLimits, PixelLimitAndMemoryAreCheckedBeforeDecoding) {
+    TempDir dir;
+    test::write_jpeg(dir / "grey.jpg", 100, 50, 1, JCS_GRAYSCALE, Bytes(100 * 50, 30));
+    test::PngFile png;
+    png.width = 100, png.height = 50, png.colour_type = 2 /* RGB */, png.rows = Bytes(100 * 50 * 3, 9);
+    test::write_png(dir / "rgb.png", png);
+    TIFF* tif = TIFFOpen((dir / "grey.tif").c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 100);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 50);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    Bytes row(100, 200);
+    for (int y = 0; y < 50; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+    TIFFClose(tif);
+
+    for (const char* name : {"grey.jpg", "rgb.png", "grey.tif"}) {
+        const auto path = dir / name;
+        const ImageInfo info = read_image_info(path);
+        ASSERT_EQ(info.width * info.height, 5000) << name;
+
+        ReadLimits exact;
+        exact.max_pixels = 5000;
+        exact.memory_available = info.read_peak_bytes;
+        EXPECT_EQ(open_image(path, exact).width(), 100) << name;
+
+        ReadLimits fewer_pixels = exact;
+        fewer_pixels.max_pixels = 4999;
+        try {
+            open_image(path, fewer_pixels);
+            ADD_FAILURE() << name << " opened above the pixel limit";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("claims 100 x 50 pixels, more than the largest image accepted (4999 pixels)"),
+                      std::string::npos)
+                << e.what();
+        }
+
+        ReadLimits less_memory = exact;
+        less_memory.memory_available = info.read_peak_bytes - 1;
+        try {
+            open_image(path, less_memory);
+            ADD_FAILURE() << name << " opened without the memory it needs";
+        } catch (const std::runtime_error& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+            EXPECT_NE(text.find("(100 x 50 pixels, " + mode_name(info.mode) + ") needs about"), std::string::npos)
+                << text;
+            EXPECT_NE(text.find("but only"), std::string::npos) << text;
+        }
+    }
+}
+
+// A progressive grey JPEG reads like its baseline twin; one of more than 500
+// scans (each coefficient refined bit by bit) is refused before it is decoded.
+TEST(ReadLimits, ProgressiveJpegAndItsScanLimit) {
+    Bytes grey;
+    for (int i = 0; i < 32 * 16; ++i) grey.push_back(static_cast<std::uint8_t>(i * 5));
+    TempDir dir;
+    test::write_jpeg(dir / "baseline.jpg", 32, 16, 1, JCS_GRAYSCALE, grey);
+    test::write_jpeg(dir / "progressive.jpg", 32, 16, 1, JCS_GRAYSCALE, grey, {{0, 0, 0, 0}, {1, 63, 0, 0}});
+    EXPECT_TRUE(open_image(dir / "progressive.jpg") == open_image(dir / "baseline.jpg"));
+    // A progressive file is kept whole as coefficients, 2 bytes each, while it is read.
+    EXPECT_GE(read_image_info(dir / "progressive.jpg").read_peak_bytes,
+              read_image_info(dir / "baseline.jpg").read_peak_bytes + 32 * 16 * 2);
+
+    std::vector<test::JpegScan> scans = {{0, 0, 0, 0}};
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({k, k, 0, 9});
+        for (int bit = 9; bit > 0; --bit) scans.push_back({k, k, bit, bit - 1});
+    }
+    ASSERT_GT(scans.size(), 500u);
+    test::write_jpeg(dir / "many_scans.jpg", 32, 16, 1, JCS_GRAYSCALE, grey, scans);
+    try {
+        open_image(dir / "many_scans.jpg");
+        FAIL() << "a JPEG of " << scans.size() << " scans opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("many_scans.jpg\": JPEG error: the file has more than 500 scans"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// --- Corrupt data ----------------------------------------------------------------
+
+// libjpeg mends corrupt entropy data with a warning and grey blocks; the
+// reader refuses it instead.
+TEST(CorruptImages, JpegWithCorruptDataIsAnError) {
+    Bytes rgb;
+    std::uint32_t s = 3;
+    for (int i = 0; i < 64 * 64 * 3; ++i) rgb.push_back(static_cast<std::uint8_t>((s = s * 69069 + 1) >> 24));
+    TempDir dir;
+    test::write_jpeg(dir / "whole.jpg", 64, 64, 3, JCS_RGB, rgb);
+    Bytes bytes = test::read_bytes(dir / "whole.jpg");
+    ASSERT_NO_THROW(open_image(dir / "whole.jpg"));
+    // A marker in the middle of the scan data ends it early.
+    const std::size_t middle = segment_end(bytes, 0xDA) + (bytes.size() - segment_end(bytes, 0xDA)) / 2;
+    bytes[middle] = 0xFF;
+    bytes[middle + 1] = 0xD3;
+    test::write_bytes(dir / "corrupt.jpg", bytes);
+    try {
+        open_image(dir / "corrupt.jpg");
+        FAIL() << "a corrupt JPEG opened";
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("corrupt.jpg\": JPEG error: Corrupt JPEG data"), std::string::npos) << text;
+    }
+}
+
+// A TIFF of three strips of 10 rows, whole and cut short in its last strip.
+TEST(CorruptImages, TiffCutInItsLastStripIsAnError) {
+    Bytes pixels;
+    for (int i = 0; i < 40 * 30; ++i) pixels.push_back(static_cast<std::uint8_t>(i * 7));
+    const auto tags = with(grey_tiff_tags(40, 30), {{TIFFTAG_STRIPOFFSETS, {0, 400, 800}},
+                                                    {TIFFTAG_ROWSPERSTRIP, {10}},
+                                                    {TIFFTAG_STRIPBYTECOUNTS, {400, 400, 400}}});
+    TempDir dir;
+    test::write_bytes(dir / "whole.tif", tiff_bytes(tags, pixels));
+    const Image whole = open_image(dir / "whole.tif");
+    ASSERT_EQ(whole.size_bytes(), pixels.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), whole.data()));
+
+    pixels.resize(1100);
+    test::write_bytes(dir / "cut.tif", tiff_bytes(tags, pixels));
+    try {
+        open_image(dir / "cut.tif");
+        FAIL() << "a cut TIFF opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cut.tif\": strip 2 lies beyond the end of the file"), std::string::npos)
+            << e.what();
+    }
+}
+
+// libtiff's JPEG codec reports corrupt data as a warning; the reader refuses it.
+TEST(CorruptImages, TiffWithCorruptJpegDataIsAnError) {
+    if (!TIFFIsCODECConfigured(COMPRESSION_JPEG)) GTEST_SKIP() << "libtiff without JPEG";
+    TempDir dir;
+    TIFF* tif = TIFFOpen((dir / "whole.tif").c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    Bytes row(64 * 3);
+    std::uint32_t s = 5;
+    for (int y = 0; y < 64; ++y) {
+        for (auto& b : row) b = static_cast<std::uint8_t>((s = s * 69069 + 1) >> 24);
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    }
+    TIFFClose(tif);
+    ASSERT_NO_THROW(open_image(dir / "whole.tif"));
+
+    // A marker in the middle of the strip's scan data ends it early.
+    Bytes bytes = test::read_bytes(dir / "whole.tif");
+    const std::size_t scan = segment_end(bytes, 0xDA);
+    bytes[scan + 1000] = 0xFF;
+    bytes[scan + 1001] = 0xD3;
+    test::write_bytes(dir / "corrupt.tif", bytes);
+    try {
+        open_image(dir / "corrupt.tif");
+        FAIL() << "a corrupt TIFF opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("corrupt.tif\": "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Corrupt JPEG data"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace lenvra
