@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "huge_pages.h"
+#include "interlace/huge_pages.h"
 #include "interlace_cli.h"
 
 int main(int argc, char** argv) {
-    lenvra::interlace_cli::restart_with_huge_pages(argv);
+    lenvra::restart_with_huge_pages(argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return lenvra::interlace_cli::run_interlace_cli(args, std::cout, std::cerr);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <exception>
 
+#include "interlace/huge_pages.h"
 #include "interlace_desktop/interlace_program.h"
 #include "program_exit/program_exit.h"
 #include "toolkit/qt/qt_toolkit.h"
@@ -14,6 +15,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    lenvra::restart_with_huge_pages(argv);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program ends when its loop returns
     lenvra::toolkit::qt::QtToolkit tk;

@@ -1,4 +1,4 @@
-#include "huge_pages.h"
+#include "interlace/huge_pages.h"
 
 #include <cstdlib>
 #include <string>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #endif
 
-namespace lenvra::interlace_cli {
+namespace lenvra {
 
 void restart_with_huge_pages(char** argv) {
 #if defined(__linux__) && defined(__GLIBC__)
@@ -28,4 +28,4 @@ void restart_with_huge_pages(char** argv) {
 #endif
 }
 
-}  // namespace lenvra::interlace_cli
+}  // namespace lenvra

@@ -7,7 +7,7 @@
 // hundred million pixels spends about 40% less processor time.
 #pragma once
 
-namespace lenvra::interlace_cli {
+namespace lenvra {
 
 // On Linux with glibc, when GLIBC_TUNABLES does not set
 // glibc.malloc.hugetlb yet: adds it and replaces the process by a new run
@@ -15,4 +15,4 @@ namespace lenvra::interlace_cli {
 // when the restart fails, returns and the program runs as it is.
 void restart_with_huge_pages(char** argv);
 
-}  // namespace lenvra::interlace_cli
+}  // namespace lenvra
