@@ -20,6 +20,7 @@
 #include "pattern/job_fit.h"
 #include "pattern/job_refused.h"
 #include "pattern/margins.h"
+#include "pattern/save_until_written.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"
@@ -44,49 +45,6 @@ auto refusing(PatternJobContext& ctx, Compute&& compute) {
     } catch (const JobRefused& refusal) {
         refuse(ctx, refusal.what());
     }
-}
-
-// The save dialog until the pattern is written or the user cancels; `write`
-// writes it under a name. A name that is no TIFF name, or one the write fails
-// on (a folder that does not exist, a folder's name, no permission, a name
-// too long), is explained in an error box and the dialog is shown again:
-// the pattern has been computed and must not be lost over a typo or a wrong
-// folder. Whether a name can be written is learnt by writing, not guessed.
-// Gives the name written, "" when the dialog was cancelled.
-template <class Write>
-std::string save_until_written(PatternJobContext& ctx, Write&& write) {
-    toolkit::FileDialog dialog;
-    dialog.parent = ctx.root;
-    dialog.initialdir = path_value(ctx.paths, "out");
-    dialog.title = "Save calibration pattern";
-    dialog.filetypes = {{"tif files", ".tif"}};
-    dialog.defaultextension = ".tif";
-    for (;;) {
-        const std::string name = ctx.tk.save_file(dialog);
-        if (name.empty()) return name;
-        const std::filesystem::path path = utf8_path(name);
-        if (!can_save_as(path)) {
-            ctx.tk.show_error("Error",
-                              "The pattern can only be saved as a TIFF file (\".tif\"), not as " +
-                                  quote_text(name, kQuotedPathChars),
-                              ctx.root);
-            continue;
-        }
-        try {
-            write(path);
-            return name;
-        } catch (const std::exception& e) {
-            // The writer's message names the file and the reason.
-            ctx.tk.show_error("Error", std::string("The pattern was not saved: ") + e.what(), ctx.root);
-        }
-    }
-}
-
-// A saved file's name as the user reads it: the whole path.
-std::string shown_path(const std::string& name) {
-    std::error_code ec;
-    const std::filesystem::path whole = std::filesystem::absolute(utf8_path(name), ec);
-    return ec ? name : path_text(whole);
 }
 
 class StageClock {
@@ -161,7 +119,13 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     if (ctx.script) log(" lpic: " + number_text(job.lpic) + ", calib lpic: " + number_text(job.inter->lpic));
 
     status("Job completed.", true);
-    const std::string name = save_until_written(ctx, [&](const std::filesystem::path& path) {
+    toolkit::FileDialog dialog;
+    dialog.parent = ctx.root;
+    dialog.initialdir = path_value(ctx.paths, "out");
+    dialog.title = "Save calibration pattern";
+    dialog.filetypes = {{"tif files", ".tif"}};
+    dialog.defaultextension = ".tif";
+    const std::string name = save_until_written(ctx.tk, dialog, "pattern", [&](const std::filesystem::path& path) {
         clock.restart();
         save_image(job.inter->im, path, job.printden, job.ver_printden);
         clock.done("save");

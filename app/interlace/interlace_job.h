@@ -1,0 +1,37 @@
+// One interlacing job: a numbered image sequence laid under a lens sheet of a
+// measured pitch and saved as a print TIFF. The values of its job file,
+// checked.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "getjob/job_values.h"
+
+namespace lenvra {
+
+struct InterlaceJob {
+    std::filesystem::path seq;  // folder of the numbered images
+    std::string format = "png";  // their extension without the dot
+    std::string dir = "LR";      // viewing direction, "LR" or "RL"
+    double lpic = 0;             // lens pitch, lenses per inch (the measured one)
+    double ppi = 0;              // horizontal printing density
+    double vppi = 0;             // vertical printing density
+    double fw = 0, fh = 0;       // frame, mm
+    double marginv = 0;          // margin above and below the frame, mm
+    std::string tpos = "int";    // room for targets: "int", "ec", "ext"
+    int nsteps = 0;              // views of a hairline target; 0: no targets
+    double a = 1, d = 1;         // hairline width and step, view columns
+    std::string comment;
+};
+
+// The job of a record of job values (a job file read with
+// interlace_job_file_form(), or the desktop form's values with "seq"): a
+// relative "seq" is taken relative to `job_folder`; missing values take their
+// defaults ("vppi": the value of "ppi"). Throws JobRefused with one line
+// naming the value and the reason ("lpic 0.5: the lens pitch must be at
+// least 1 lens per inch") for the first value that is missing or invalid, in
+// job-file key order.
+InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::path& job_folder);
+
+}  // namespace lenvra

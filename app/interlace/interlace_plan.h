@@ -1,0 +1,53 @@
+// The plan of an interlacing job, worked out from the image files' headers
+// before any pixel is read: the sequence, the canvas, where the views land,
+// the final size and the memory the job needs at its busiest.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "interlace/interlace_job.h"
+
+namespace lenvra {
+
+struct SequenceFile {
+    std::filesystem::path path;
+    int width = 0, height = 0;
+    Mode mode = Mode::L;
+    std::uint64_t read_peak_bytes = 0;  // the reader's peak while decoding it
+};
+
+struct InterlacePlan {
+    std::string dir;                   // the direction the views are read in
+    std::vector<SequenceFile> files;   // numbers 1..nim
+    int nim = 0;
+    Mode mode = Mode::L;               // the canvas's mode (see canvas_mode)
+    int view_width = 0, view_height = 0;  // cells x rows, as the reader resizes
+    int cpw = 0, cs = 0;
+    int frame_ncells = 0, canvas_ncells = 0, tpatw = 0;
+    int framehp = 0, marginvp = 0;
+    int canvas_width = 0, canvas_height = 0;
+    std::int64_t hor_offset = 0, ver_offset = 0;  // where view column 0, row 0 lands
+    int final_width = 0, final_height = 0;        // after calibration
+    double rfactor = 1.0;                         // the calibration's scale
+    std::uint64_t peak_memory = 0;                // bytes, estimated
+};
+
+// The plan of `job` read in direction `dir`. Reads only the headers of the
+// image files (read_image_info): a file whose header claims an absurd size,
+// or more than the file holds, fails before any pixel is read with the
+// reader's message (std::runtime_error), which names the file. Throws
+// JobRefused naming the value and the reason when the folder holds no
+// numbered images of the format, when the density is too low for the number
+// of views, or when an image would be too large for an image.
+InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir);
+
+// A refusal text naming the sizes when the plan's peak memory is more than
+// `available` (unknown: not checked), else std::nullopt.
+std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available);
+
+}  // namespace lenvra

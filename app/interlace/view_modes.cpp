@@ -1,0 +1,42 @@
+#include "interlace/view_modes.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace lenvra {
+
+Mode canvas_mode(const std::vector<Mode>& view_modes) {
+    Mode mode = Mode::L;
+    for (Mode m : view_modes)
+        if (channels(m) > channels(mode)) mode = m;
+    return mode;
+}
+
+Image widen_mode(Image&& view, Mode mode) {
+    const int from = view.channels();
+    const int to = channels(mode);
+    if (view.mode() == mode) return std::move(view);
+    if (to < from)
+        throw std::invalid_argument("cannot convert a view from " + mode_name(view.mode()) + " to " +
+                                    mode_name(mode) + ": it would lose channels");
+    Image out(view.width(), view.height(), mode);
+#pragma omp parallel for schedule(static) if (out.size_bytes() > (1u << 20))
+    for (int y = 0; y < view.height(); ++y) {
+        const std::uint8_t* src = view.row(y);
+        std::uint8_t* dst = out.row(y);
+        for (int x = 0; x < view.width(); ++x, src += from, dst += to) {
+            // Grey is copied to the three colours; colours stay as they are.
+            if (from == 1) {
+                dst[0] = dst[1] = dst[2] = src[0];
+            } else {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+            if (to == 4) dst[3] = 255;  // the source had no alpha: opaque
+        }
+    }
+    return out;
+}
+
+}  // namespace lenvra

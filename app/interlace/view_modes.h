@@ -1,0 +1,24 @@
+// The image mode of an interlaced canvas made from views of mixed modes, and
+// the conversion of a view to it.
+#pragma once
+
+#include <vector>
+
+#include "image/image.h"
+
+namespace lenvra {
+
+// "RGBA" when any view has alpha, else "RGB" when any is colour, else "L".
+// No views: "L".
+Mode canvas_mode(const std::vector<Mode>& view_modes);
+
+// A view in `mode`, which must hold at least the view's channels (a view is
+// only ever widened to the canvas's mode, never narrowed). The rule:
+//   L    -> RGB   grey g becomes (g, g, g)
+//   L    -> RGBA  (g, g, g, 255)
+//   RGB  -> RGBA  (r, g, b, 255): opaque
+// The same mode returns the view unchanged (moved, not copied). Throws
+// std::invalid_argument for a narrowing (RGB -> L, RGBA -> RGB, ...).
+Image widen_mode(Image&& view, Mode mode);
+
+}  // namespace lenvra

@@ -1,0 +1,32 @@
+#include "geometry_json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace lenvra::interlace_cli {
+
+std::string geometry_json(const InterlacePlan& p) {
+    nlohmann::ordered_json j;
+    j["nim"] = p.nim;
+    j["cpw"] = p.cpw;
+    j["cs"] = p.cs;
+    j["mode"] = mode_name(p.mode);
+    j["dir"] = p.dir;
+    j["view_width"] = p.view_width;
+    j["view_height"] = p.view_height;
+    j["frame_ncells"] = p.frame_ncells;
+    j["framehp"] = p.framehp;
+    j["marginvp"] = p.marginvp;
+    j["tpatw"] = p.tpatw;
+    j["canvas_ncells"] = p.canvas_ncells;
+    j["canvas_width"] = p.canvas_width;
+    j["canvas_height"] = p.canvas_height;
+    j["hor_offset"] = p.hor_offset;
+    j["ver_offset"] = p.ver_offset;
+    j["final_width"] = p.final_width;
+    j["final_height"] = p.final_height;
+    j["rfactor"] = p.rfactor;
+    j["peak_memory_bytes"] = p.peak_memory;
+    return j.dump(2) + "\n";
+}
+
+}  // namespace lenvra::interlace_cli

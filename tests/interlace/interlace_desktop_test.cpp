@@ -1,0 +1,146 @@
+// Lenvra Interlace through the scripted toolkit: a whole job as the user
+// meets it (job file, form, folder dialog, save dialog, Quit / New job), a
+// refused job that brings the form back, and the remembered folders.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "example_sequence.h"
+#include "image/codecs.h"
+#include "interlace_desktop/interlace_program.h"
+#include "paths/temp_folder.h"
+#include "toolkit/scripted_toolkit.h"
+
+namespace lenvra::interlace_desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::ScriptedToolkit;
+using Kind = ScriptedToolkit::Kind;
+
+class InterlaceProgram : public ::testing::Test {
+protected:
+    ScriptedToolkit tk;
+    testing::TempFolder home;
+    std::ostringstream console;
+    desktop::StartupEnvironment start;
+
+    InterlaceProgram() {
+        start.description = "Linux 6.1.0";
+        start.env = [this](const std::string& name) -> std::optional<std::string> {
+            if (name == "HOME") return home.text();
+            return std::nullopt;
+        };
+        start.console = std::make_shared<spdlog::sinks::ostream_sink_mt>(console);
+        examples::write_example_sequence(home / "frames", {6, 90, 60, Mode::RGBA, 30});
+        fs::create_directories(home / "jobs");
+        fs::create_directories(home / "out");
+    }
+    fs::path data(const std::string& name) const {
+        return home.path() / ".local" / "share" / "Orvanta" / "Lenvra" / name;
+    }
+    void fill_form(const std::string& lpic) {
+        tk.type("Lens pitch (lenses/inch)", lpic);
+        tk.type("Printing density (pixels/inch)", "300");
+        tk.type("Frame width (mm)", "40");
+        tk.type("Frame height (mm)", "30");
+        tk.type("Target steps (0: no targets)", "3");
+        tk.choose("A target beside each side");
+        tk.choose("Right to left");
+    }
+};
+
+TEST_F(InterlaceProgram, AWholeJobFromTheFormToTheSavedTiff) {
+    tk.paths = {"", home.text("frames"), home.text("out/picture")};  // no job file; the folder; the TIFF
+    fill_form("40.3");
+    tk.click("Submit");
+    tk.answers = {false};  // "Save job?" No
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
+
+    EXPECT_EQ(tk.main_window()->title, kTitle);
+    const auto folders = tk.of_kind(Kind::ChooseFolder);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].dialog.title, "Choose the folder of the image sequence");
+    const auto saves = tk.of_kind(Kind::SaveFile);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].dialog.title, "Save interlaced image");
+
+    const Image saved = open_image(home / "out" / "picture.tif");
+    EXPECT_EQ(saved.mode(), Mode::RGBA);
+    std::vector<std::string> shown;
+    for (const auto& e : tk.of_kind(Kind::Redraw)) shown.push_back(e.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Checking the sequence...", "Reading images...", "Interlacing...",
+                                               "Adding targets...", "Calibrating...", "Job completed.", "Saving...",
+                                               "Image saved."}));
+    EXPECT_EQ(testing::read_bytes(data("Lenvra_interlace_paths.txt")),
+              "seq?" + home.text("frames") + "\njob?.\nout?" + home.text("out") + "\n");
+    EXPECT_NE(console.str().find("Lenvra Interlace version 7.3 launched"), std::string::npos);
+    EXPECT_NE(console.str().find(" Job completed"), std::string::npos);
+    EXPECT_TRUE(tk.main_window()->destroyed);
+}
+
+TEST_F(InterlaceProgram, AJobFileNamesTheSequenceFolderAndANewJobRemembersTheFolders) {
+    testing::write_bytes(home / "jobs" / "job.txt",
+                         "seq:../frames\nlpic:40.3\nppi:300\nvppi:\nfw:40\nfh:30\nmarginv:0\nnsteps:0\na:1\nd:1\n"
+                         "comment:\nformat:png\ndir:LR\ntpos:int\n");
+    tk.paths = {home.text("jobs/job.txt"), home.text("frames"), home.text("out/one.tif"),
+                "", "", ""};  // second pass: no job file, cancelled folder dialog, then quit
+    tk.click("Submit");  // unchanged: no question
+    tk.click("New job");
+    tk.type("Lens pitch (lenses/inch)", "40");
+    tk.type("Printing density (pixels/inch)", "300");
+    tk.type("Frame width (mm)", "40");
+    tk.type("Frame height (mm)", "30");
+    tk.click("Submit");
+    tk.answers = {false};
+    tk.click("Quit");  // the form again after the cancelled folder dialog
+    run_interlace_program(tk, start);
+    ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
+
+    const auto folders = tk.of_kind(Kind::ChooseFolder);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].dialog.initialdir, home.text("frames"));  // from the job file's seq
+    EXPECT_EQ(folders[1].dialog.initialdir, home.text("frames"));  // remembered
+    const auto opens = tk.of_kind(Kind::OpenFile);
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_EQ(opens[1].dialog.initialdir, home.text("jobs"));
+    EXPECT_TRUE(fs::exists(home / "out" / "one.tif"));
+    EXPECT_EQ(tk.of_kind(Kind::SaveFile).size(), 1u);
+}
+
+TEST_F(InterlaceProgram, ARefusedJobShowsItsBoxAndTheFormComesAgain) {
+    tk.paths = {"", home.text("frames"), ""};
+    fill_form("40.3");
+    tk.type("Frame width (mm)", "0");  // the form's bound is 0; the job needs more
+    tk.click("Submit");
+    tk.answers = {false};
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    const auto errors = tk.of_kind(Kind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_EQ(errors[0].text, "fw 0.0: the frame width must be more than 0 mm");
+    EXPECT_EQ(tk.of_kind(Kind::OpenFile).size(), 2u);
+    EXPECT_TRUE(tk.of_kind(Kind::SaveFile).empty());
+    EXPECT_NE(console.str().find(" Job refused: fw 0.0: the frame width must be more than 0 mm"), std::string::npos);
+}
+
+TEST(SequenceDialogFolder, TheJobFilesSequenceElseTheRememberedOne) {
+    testing::TempFolder dir;
+    testing::write_bytes(dir / "with.txt", "seq:frames/a\n");
+    testing::write_bytes(dir / "abs.txt", "seq:/data/frames\n");
+    testing::write_bytes(dir / "without.txt", "lpic:40\n");
+    const PathsRecord paths{{"seq", "/remembered"}, {"job", ""}, {"out", ""}};
+    EXPECT_EQ(sequence_dialog_folder(dir.text("with.txt"), paths), dir.text("frames/a"));
+    EXPECT_EQ(sequence_dialog_folder(dir.text("abs.txt"), paths), "/data/frames");
+    EXPECT_EQ(sequence_dialog_folder(dir.text("without.txt"), paths), "/remembered");
+    EXPECT_EQ(sequence_dialog_folder(dir.text(), paths), "/remembered");  // a folder: no job file
+    EXPECT_EQ(sequence_dialog_folder("", paths), "/remembered");
+}
+
+}  // namespace
+}  // namespace lenvra::interlace_desktop

@@ -1,0 +1,405 @@
+// The interlacing job against the library's steps called one after the
+// other: every pixel of the saved TIFF, its mode and its resolution.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "example_sequence.h"
+#include "image/codecs.h"
+#include "getjob/job_file.h"
+#include "interlace/interlace_form.h"
+#include "interlace/run_interlace_job.h"
+#include "interlace/view_modes.h"
+#include "paths/temp_folder.h"
+#include "pattern/job_refused.h"
+#include "seq2print/interlace.h"
+#include "seq2print/sequence_reader.h"
+#include "toolkit/scripted_toolkit.h"
+
+namespace lenvra {
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::ScriptedToolkit;
+using Kind = ScriptedToolkit::Kind;
+
+struct Resolution {
+    float x = 0, y = 0;
+};
+Resolution tiff_resolution(const fs::path& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) throw std::runtime_error("cannot open " + path.string());
+    Resolution r;
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &r.x);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &r.y);
+    TIFFClose(tif);
+    return r;
+}
+
+// What the library's steps give when called one after the other.
+Image library_steps(const InterlaceJob& job, Mode canvas, ScriptedToolkit& tk) {
+    const std::string dir = chkdir(job.seq.string(), job.dir, tk);
+    Sequence views = readim(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, job.seq.string(), tk);
+    for (Image& v : views) v = widen_mode(std::move(v), canvas);
+    const int nim = static_cast<int>(views.size());
+    Interlace inter(job.lpic, nim, canvas, job.fh, job.fw, job.marginv, job.ppi, job.vppi, job.tpos, job.nsteps, tk);
+    inter.interlace(views);
+    if (job.nsteps >= 1) inter.paste_targets(job.nsteps, job.a, job.d);
+    inter.calibrate(job.lpic, job.ppi);
+    return std::move(inter.im);
+}
+
+class JobRun {
+public:
+    ScriptedToolkit tk;
+    toolkit::RecordingTextVar info;
+    toolkit::RecordingFrame frame{&info};
+    PathsRecord paths{{"job", ""}, {"out", ""}};
+    std::vector<std::string> log;
+    std::optional<InterlacePlan> plan;
+    InterlaceJobContext ctx{tk, info, frame, nullptr, paths, {}, [this](const std::string& m) { log.push_back(m); },
+                            std::nullopt, [this](const InterlacePlan& p) { plan = p; }};
+};
+
+struct PixelCase {
+    const char* name;
+    std::vector<Mode> frame_modes;  // one per frame
+    std::string tpos;
+    int nsteps;
+    std::string dir;
+    double lpic, ppi, vppi, marginv;
+    double a, d;
+    Mode expected_mode;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
+class InterlaceJobPixels : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
+    const PixelCase& c = GetParam();
+    testing::TempFolder dir;
+    // The example sequence; frames of other modes replace some of them.
+    examples::SequenceOptions o{static_cast<int>(c.frame_modes.size()), 120, 90, c.frame_modes.front(), 30};
+    examples::write_example_sequence(dir / "seq", o);
+    for (std::size_t k = 1; k < c.frame_modes.size(); ++k) {
+        if (c.frame_modes[k] == c.frame_modes.front()) continue;
+        examples::SequenceOptions other = o;
+        other.mode = c.frame_modes[k];
+        char name[8];
+        std::snprintf(name, sizeof name, "%02zu.png", k + 1);
+        examples::write_png(examples::example_frame(other, static_cast<int>(k)), dir / "seq" / name);
+    }
+
+    InterlaceJob job;
+    job.seq = dir / "seq";
+    job.dir = c.dir;
+    job.lpic = c.lpic;
+    job.ppi = c.ppi;
+    job.vppi = c.vppi;
+    job.fw = 40;
+    job.fh = 30;
+    job.marginv = c.marginv;
+    job.tpos = c.tpos;
+    job.nsteps = c.nsteps;
+    job.a = c.a;
+    job.d = c.d;
+
+    JobRun run;
+    run.tk.paths.push_back(dir.text("out"));  // the default extension is added
+    EXPECT_EQ(run_interlace_job(job, run.ctx), dir.text("out.tif"));
+
+    ScriptedToolkit reference_tk;
+    const Image expected = library_steps(job, c.expected_mode, reference_tk);
+    const Image saved = open_image(dir / "out.tif");
+    ASSERT_EQ(saved.mode(), c.expected_mode);
+    ASSERT_EQ(saved.width(), expected.width());
+    ASSERT_EQ(saved.height(), expected.height());
+    EXPECT_TRUE(saved == expected);
+
+    // The plan, made from the headers alone, foretells the image.
+    ASSERT_TRUE(run.plan);
+    EXPECT_EQ(run.plan->mode, c.expected_mode);
+    EXPECT_EQ(run.plan->final_width, saved.width());
+    EXPECT_EQ(run.plan->final_height, saved.height());
+    EXPECT_EQ(run.plan->nim, static_cast<int>(c.frame_modes.size()));
+
+    const Resolution r = tiff_resolution(dir / "out.tif");
+    EXPECT_FLOAT_EQ(r.x, static_cast<float>(c.ppi));
+    EXPECT_FLOAT_EQ(r.y, static_cast<float>(c.vppi));
+    EXPECT_EQ(path_value(run.paths, "out"), dir.text());
+}
+
+const Mode L = Mode::L, RGB = Mode::RGB, RGBA = Mode::RGBA;
+
+// A pitch of 40.3 lpi at 300 ppi gives cells of 12 pixels at 483.6 ppi, so
+// the calibration shrinks the canvas; 25 lpi at 300 ppi with 12 views is
+// exactly 300 ppi (ratio 1).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterlaceJobPixels,
+    ::testing::Values(
+        PixelCase{"grey_no_targets_LR", std::vector<Mode>(12, L), "int", 0, "LR", 40.3, 300, 300, 0, 1, 1, L},
+        PixelCase{"rgb_targets_inside_RL", std::vector<Mode>(12, RGB), "int", 5, "RL", 40.3, 300, 300, 0, 1, 1, RGB},
+        PixelCase{"rgba_targets_half_beside_vppi", std::vector<Mode>(8, RGBA), "ec", 3, "LR", 31.7, 400, 250, 1.5, 1,
+                  0.5, RGBA},
+        PixelCase{"rgb_targets_beside_margins_RL", std::vector<Mode>(6, RGB), "ext", 4, "RL", 40.3, 300, 420, 2, 2, 1,
+                  RGB},
+        PixelCase{"grey_ratio_one", std::vector<Mode>(12, L), "int", 0, "RL", 25, 300, 300, 0, 1, 1, L},
+        PixelCase{"grey_views_and_one_colour", {L, L, RGB, L, L}, "ext", 2, "LR", 40.3, 300, 200, 0, 1, 1, RGB},
+        PixelCase{"grey_and_colour_and_alpha", {L, RGB, RGBA, L}, "int", 3, "RL", 40.3, 300, 300, 1, 1, 1, RGBA}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ViewModes, TheCanvasTakesTheWidestMode) {
+    EXPECT_EQ(canvas_mode({}), Mode::L);
+    EXPECT_EQ(canvas_mode({L, L}), L);
+    EXPECT_EQ(canvas_mode({L, RGB, L}), RGB);
+    EXPECT_EQ(canvas_mode({RGB, RGBA, L}), RGBA);
+    EXPECT_EQ(canvas_mode({RGBA, RGB}), RGBA);
+}
+
+TEST(ViewModes, WideningCopiesGreyToEveryColourAndMakesAlphaOpaque) {
+    Image grey(3, 2, L);
+    Image colour(3, 2, RGB);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            grey.at(x, y) = static_cast<std::uint8_t>(10 * x + 100 * y + 7);
+            for (int ch = 0; ch < 3; ++ch) colour.at(x, y, ch) = static_cast<std::uint8_t>(x + 3 * y + 50 * ch);
+        }
+    struct Case {
+        const Image* from;
+        Mode to;
+    };
+    for (const Case& c : {Case{&grey, RGB}, Case{&grey, RGBA}, Case{&colour, RGBA}}) {
+        SCOPED_TRACE(mode_name(c.from->mode()) + " -> " + mode_name(c.to));
+        const Image out = widen_mode(Image(*c.from), c.to);
+        ASSERT_EQ(out.mode(), c.to);
+        ASSERT_EQ(out.width(), 3);
+        ASSERT_EQ(out.height(), 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_EQ(out.at(x, y, ch), c.from->at(x, y, c.from->channels() == 1 ? 0 : ch));
+                if (c.to == RGBA) EXPECT_EQ(out.at(x, y, 3), 255);
+            }
+    }
+    EXPECT_TRUE(widen_mode(Image(grey), L) == grey);
+    EXPECT_THROW(widen_mode(Image(colour), L), std::invalid_argument);
+    EXPECT_THROW(widen_mode(Image(2, 2, RGBA), RGB), std::invalid_argument);
+}
+
+// ---- the job's values ------------------------------------------------
+
+JobRecord record(std::initializer_list<std::pair<const char*, std::string>> entries) {
+    JobRecord r;
+    for (const auto& [k, v] : entries) r.emplace_back(k, v);
+    return r;
+}
+
+std::string refusal_of(const JobRecord& values, const fs::path& folder) {
+    try {
+        interlace_job_from(values, folder);
+    } catch (const JobRefused& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+TEST(InterlaceJobValues, DefaultsAndARelativeSequenceFolder) {
+    testing::TempFolder dir;
+    fs::create_directories(dir / "jobs" / "frames");
+    JobRecord values = default_values(interlace_job_file_form());
+    auto set = [&](const std::string& key, JobValue v) {
+        for (auto& [k, old] : values)
+            if (k == key) old = std::move(v);
+    };
+    set("seq", std::string("frames"));
+    set("lpic", 60.12);
+    set("ppi", 1440.0);
+    set("fw", 100.0);
+    set("fh", 80.0);
+    const InterlaceJob job = interlace_job_from(values, dir / "jobs");
+    EXPECT_EQ(job.seq, dir / "jobs" / "frames");
+    EXPECT_EQ(job.format, "png");
+    EXPECT_EQ(job.dir, "LR");
+    EXPECT_EQ(job.vppi, 1440.0);  // as ppi
+    EXPECT_EQ(job.marginv, 0.0);
+    EXPECT_EQ(job.tpos, "int");
+    EXPECT_EQ(job.nsteps, 0);
+    EXPECT_EQ(job.a, 1.0);
+    EXPECT_EQ(job.d, 1.0);
+
+    // The job-file keys, in their order.
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : values) keys.push_back(k);
+    std::vector<std::string> expected(kInterlaceJobKeys.begin(), kInterlaceJobKeys.end());
+    std::sort(keys.begin(), keys.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(InterlaceJobValues, EachRefusalNamesTheValueAndTheReasonInOneLine) {
+    testing::TempFolder dir;
+    fs::create_directories(dir / "frames");
+    const std::pair<const char*, std::string> base[] = {{"seq", "frames"}, {"lpic", "60"}, {"ppi", "720"},
+                                                        {"fw", "100"},     {"fh", "50"}};
+    struct Case {
+        const char* key;
+        std::string value;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"seq", "", "seq: the folder of the numbered images is required"},
+        {"seq", "missing", "seq \"missing\": no such folder (\"" + dir.text("missing") + "\")"},
+        {"format", "gif", "format \"gif\": must be png, jpg, jpeg, tif or tiff"},
+        {"dir", "lr", "dir \"lr\": must be LR or RL"},
+        {"lpic", "", "lpic: the lens pitch (lenses per inch) is required"},
+        {"lpic", "0.5", "lpic 0.5: the lens pitch must be at least 1 lens per inch"},
+        {"lpic", "abc", "lpic \"abc\": not a number"},
+        {"ppi", "99.5", "ppi 99.5: the printing density must be at least 100 pixels per inch"},
+        {"ppi", "inf", "ppi inf: must be a finite number"},
+        {"vppi", "50", "vppi 50.0: the vertical printing density must be at least 100 pixels per inch"},
+        {"fw", "0", "fw 0.0: the frame width must be more than 0 mm"},
+        {"fh", "-3", "fh -3.0: the frame height must be more than 0 mm"},
+        {"marginv", "-1", "marginv -1.0: the vertical margin cannot be negative"},
+        {"tpos", "left", "tpos \"left\": must be int, ec or ext"},
+        {"nsteps", "2.5", "nsteps 2.5: the number of target steps must be a whole number from 0 to 1000000"},
+        {"a", "0", "a 0.0: the hairline width must be more than 0 columns"},
+        {"d", "-0.5", "d -0.5: the hairline step cannot be negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        JobRecord values;
+        for (const auto& [k, v] : base)
+            if (c.key != std::string(k)) values.emplace_back(k, v);
+        values.emplace_back(c.key, c.value);
+        const std::string text = refusal_of(values, dir.path());
+        EXPECT_EQ(text, c.refusal);
+        EXPECT_EQ(text.find('\n'), std::string::npos);
+    }
+    // Targets beside the frame need steps.
+    JobRecord values = record({{"seq", "frames"}, {"lpic", "60"}, {"ppi", "720"}, {"fw", "100"}, {"fh", "50"},
+                               {"tpos", "ext"}});
+    EXPECT_EQ(refusal_of(values, dir.path()), "nsteps 0: targets beside the frame (tpos ext) need at least 1 step");
+}
+
+// ---- refusals of the job itself ----------------------------------------
+
+class InterlaceJobRefusals : public ::testing::Test {
+protected:
+    testing::TempFolder dir;
+    InterlaceJob job;
+    JobRun run;
+    void SetUp() override {
+        examples::write_example_sequence(dir / "seq", {12, 120, 90, Mode::RGB, 30});
+        job.seq = dir / "seq";
+        job.lpic = 40;
+        job.ppi = 600;
+        job.vppi = 600;
+        job.fw = 50;
+        job.fh = 40;
+    }
+    // The refusal's text; it was shown in an error box first, and nothing was saved.
+    std::string refusal() {
+        try {
+            run_interlace_job(job, run.ctx);
+        } catch (const JobRefused& e) {
+            const auto boxes = run.tk.of_kind(Kind::Error);
+            EXPECT_EQ(boxes.size(), 1u);
+            if (!boxes.empty()) EXPECT_EQ(boxes.front().text, e.what());
+            EXPECT_TRUE(run.tk.of_kind(Kind::SaveFile).empty());
+            return e.what();
+        }
+        ADD_FAILURE() << "the job was not refused";
+        return "";
+    }
+};
+
+TEST_F(InterlaceJobRefusals, NoImagesOfTheFormatIsARefusalNotTheEndOfTheProgram) {
+    job.format = "jpg";
+    EXPECT_EQ(refusal(), "seq \"" + dir.text("seq") + "\": no numbered images (1.jpg, 01.jpg or 001.jpg) in the folder");
+}
+
+TEST_F(InterlaceJobRefusals, ADensityTooLowForTheViewsIsARefusalNotTheEndOfTheProgram) {
+    job.ppi = 200;  // 200 / 40 / 12 = 0.42 pixel per view and lens
+    EXPECT_EQ(refusal(), "ppi 200.0: too low for 12 views at 40.0 lpi; each view needs more than half a pixel per "
+                         "lens, so more than 240.0 ppi");
+}
+
+TEST_F(InterlaceJobRefusals, AViewSidePastTheLargestIsRefusedNamingIt) {
+    job.lpic = 1e300;
+    EXPECT_EQ(refusal(), "The interlaced image would be too large: its view width of about 1.97e+300 pixels passes "
+                         "the largest image side, 2147483647");
+}
+
+TEST_F(InterlaceJobRefusals, AFrameSidePastTheLargestIsRefusedNamingIt) {
+    job.fw = 1e12;  // the pictures fit the frame's height
+    EXPECT_EQ(refusal(), "The interlaced image would be too large: its frame width of about 1.57e+12 lens cells "
+                         "passes the largest image side, 2147483647");
+}
+
+TEST_F(InterlaceJobRefusals, AJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
+    run.ctx.memory_available = 50'000'000;
+    const std::string text = refusal();
+    // 50 mm at 40 lpi: views of 79 cells; 12 views of 4 pixels (600/40/12 = 1.25 -> 1) per cell.
+    EXPECT_NE(text.find("12 views of 79 x 886"), std::string::npos) << text;
+    EXPECT_NE(text.find("but only 50 MB is available"), std::string::npos) << text;
+    EXPECT_FALSE(run.plan);  // refused before any pixel was read
+}
+
+TEST_F(InterlaceJobRefusals, ADirectionIndicatorAsksAndTheAnswerSetsTheReadingOrder) {
+    std::ofstream(dir / "seq" / "RL.txt") << "";
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        JobRun r;
+        r.tk.answers.push_back(yes);
+        r.tk.paths.push_back(dir.text("out.tif"));
+        run_interlace_job(job, r.ctx);
+        const auto questions = r.tk.of_kind(Kind::Question);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions.front().title, "Warning");
+        EXPECT_EQ(r.plan->dir, yes ? "RL" : "LR");
+        InterlaceJob as_read = job;
+        as_read.dir = yes ? "RL" : "LR";
+        fs::remove(dir / "seq" / "RL.txt");
+        ScriptedToolkit reference_tk;
+        EXPECT_TRUE(open_image(dir / "out.tif") == library_steps(as_read, Mode::RGB, reference_tk));
+        std::ofstream(dir / "seq" / "RL.txt") << "";
+    }
+}
+
+// A frame whose header claims 40000 x 40000 pixels in 65 bytes: the job is
+// refused on its header, naming the file, before any view is read.
+TEST_F(InterlaceJobRefusals, AHostileFrameHeaderIsRefusedBeforeAnyPixelIsRead) {
+    testing::write_bytes(dir / "seq" / "07.png",
+                         std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x9c"
+                                     "\x40\x00\x00\x9c\x40\x08\x02\x00\x00\x00\xde\x6e\x99\x52\x00\x00\x00\x08\x49"
+                                     "\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00"
+                                     "\x49\x45\x4e\x44\xae\x42\x60\x82",
+                                     65));
+    const std::string text = refusal();
+    EXPECT_NE(text.find(dir.text("seq/07.png")), std::string::npos) << text;
+    EXPECT_FALSE(run.plan);
+}
+
+// A frame cut short after its header: the job is refused naming the file,
+// whether its header or its pixels show it.
+TEST_F(InterlaceJobRefusals, ATruncatedFrameIsRefusedNamingTheFile) {
+    const std::string bytes = testing::read_bytes(dir / "seq" / "05.png");
+    testing::write_bytes(dir / "seq" / "05.png", bytes.substr(0, bytes.size() / 2));
+    const std::string text = refusal();
+    EXPECT_NE(text.find(dir.text("seq/05.png")), std::string::npos) << text;
+}
+
+TEST_F(InterlaceJobRefusals, ACancelledSaveWritesNothingAndANonTiffNameIsAskedAgain) {
+    run.tk.paths = {dir.text("out.png"), ""};
+    EXPECT_EQ(run_interlace_job(job, run.ctx), "");
+    EXPECT_EQ(run.tk.of_kind(Kind::SaveFile).size(), 2u);
+    EXPECT_EQ(run.tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    EXPECT_EQ(path_value(run.paths, "out"), "");
+}
+
+}  // namespace
+}  // namespace lenvra

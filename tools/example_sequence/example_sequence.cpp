@@ -1,0 +1,92 @@
+#include "example_sequence.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "image/font.h"
+
+namespace lenvra::examples {
+
+namespace {
+
+std::string two_digits(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+void set_pixel(Image& im, int x, int y, Color c) {
+    for (int ch = 0; ch < im.channels(); ++ch) im.at(x, y, ch) = c.v[ch];
+}
+
+}  // namespace
+
+Image example_frame(const SequenceOptions& o, int k) {
+    // A sky-blue ground (grey in "L"), half transparent in "RGBA".
+    const Color ground = o.mode == Mode::L ? Color::grey(200) : Color::rgb(170, 205, 235, o.mode == Mode::RGBA ? 128 : 255);
+    Image im(o.width, o.height, o.mode, ground);
+
+    // An arrow-like shape (a square with a notch) turning about the centre.
+    const double turn = o.frames > 1 ? static_cast<double>(k) / (o.frames - 1) : 0.0;
+    const double angle = (turn - 0.5) * o.turn_degrees * std::numbers::pi / 180.0;
+    const double cx = o.width / 2.0, cy = o.height / 2.0;
+    const double half = std::min(o.width, o.height) * 0.3;
+    const Color body = o.mode == Mode::L ? Color::grey(40) : Color::rgb(200, 40, 30);
+    const Color notch = o.mode == Mode::L ? Color::grey(240) : Color::rgb(250, 220, 60);
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = dx * std::cos(angle) + dy * std::sin(angle);
+            const double v = -dx * std::sin(angle) + dy * std::cos(angle);
+            if (std::abs(u) > half || std::abs(v) > half) continue;
+            set_pixel(im, x, y, (u > half * 0.3 && std::abs(v) < half * 0.25) ? notch : body);
+        }
+
+    // The frame's number at the top left.
+    const Font font = Font::load("Arial.ttf", std::max(10, o.height / 8));
+    const std::string label = std::to_string(k + 1);
+    font.draw(im, o.height / 30 + 2, o.height / 30 + 2, label, o.mode == Mode::L ? kBlack : Color::rgb(20, 20, 90));
+    return im;
+}
+
+void write_png(const Image& image, const std::filesystem::path& path) {
+    const std::string name = path.string();
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write \"" + name + "\"");
+    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::runtime_error("cannot write \"" + name + "\": out of memory");
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("cannot write \"" + name + "\": PNG error");
+    }
+    png_init_io(png, file);
+    const int type = image.mode() == Mode::L ? PNG_COLOR_TYPE_GRAY
+                     : image.mode() == Mode::RGB ? PNG_COLOR_TYPE_RGB
+                                                  : PNG_COLOR_TYPE_RGBA;
+    png_set_IHDR(png, info, image.width(), image.height(), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height(); ++y) png_write_row(png, image.row(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file) != 0) throw std::runtime_error("cannot write \"" + name + "\"");
+}
+
+void write_example_sequence(const std::filesystem::path& folder, const SequenceOptions& o) {
+    std::filesystem::create_directories(folder);
+    for (int k = 0; k < o.frames; ++k) write_png(example_frame(o, k), folder / (two_digits(k + 1) + ".png"));
+}
+
+}  // namespace lenvra::examples
