@@ -41,6 +41,10 @@ CliOptions parse_cli_args(const std::vector<std::string>& args) {
         } else if (a == "--date") {
             o.date = value("a date DD/MM/YYYY");
             if (!valid_date(o.date)) throw UsageError("\"" + o.date + "\" is not a date DD/MM/YYYY");
+        } else if (a == "--compress") {
+            o.compress = value("deflate, lzw or none");
+            if (o.compress != "deflate" && o.compress != "lzw" && o.compress != "none")
+                throw UsageError("--compress takes deflate, lzw or none, not \"" + o.compress + "\"");
         } else if (a == "--geometry") {
             o.geometry = true;
         } else if (a == "--quiet") {

@@ -8,12 +8,14 @@
 namespace lenvra::cli {
 
 inline constexpr const char* kUsage =
-    "usage: lenvra-pattern JOBFILE -o OUT.tif [--date DD/MM/YYYY] [--geometry] [--quiet] [--timings]";
+    "usage: lenvra-pattern JOBFILE -o OUT.tif [--date DD/MM/YYYY] [--compress deflate|lzw|none] [--geometry] [--quiet] "
+    "[--timings]";
 
 struct CliOptions {
     std::string jobfile;
     std::string output;   // -o / --output; not needed with --geometry
     std::string date;     // the header's date; empty: today
+    std::string compress = "none";  // the TIFF's strips: "none", "deflate" or "lzw"
     bool geometry = false;  // print the derived values as JSON, write no image
     bool quiet = false;     // no progress lines
     bool timings = false;   // each stage's wall time on standard error
@@ -27,7 +29,7 @@ struct UsageError : std::runtime_error {
 
 // Parses the arguments after the program name. Throws UsageError for an
 // unknown option, a missing or repeated job file, an option without its
-// value, a missing -o (unless --geometry or --help) or a date that is not a
+// value, a compression other than deflate, lzw or none, a missing -o (unless --geometry or --help) or a date that is not a
 // real day written DD/MM/YYYY.
 CliOptions parse_cli_args(const std::vector<std::string>& args);
 

@@ -79,13 +79,28 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
     return out;
 }
 
-Image& paste_targets(Image& back, const Image& tpat, int cell_size) {
-    const std::int64_t W = back.width(), H = back.height(), w = tpat.width();
-    paste(back, tpat, Box{0, 0, w, H});
-    paste(back, tpat, Box{W - w, 0, W, H});
+std::vector<std::uint8_t> stripe_row(std::int64_t ncells, int cs, int ch) {
+    const StripeCell stripe = stripe_cell(cs);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(ncells) * cs * ch);
+    for (std::int64_t cell = 0; cell < ncells; ++cell) {
+        std::uint8_t* p = row.data() + static_cast<std::size_t>(cell) * cs * ch;
+        std::memset(p, 255, static_cast<std::size_t>(stripe.nw) * ch);
+        std::memset(p + static_cast<std::size_t>(stripe.nw) * ch, 0, static_cast<std::size_t>(stripe.nb) * ch);
+        std::memset(p + static_cast<std::size_t>(stripe.nw + stripe.nb) * ch, 255,
+                    static_cast<std::size_t>(stripe.nw) * ch);
+    }
+    return row;
+}
+
+std::array<std::int64_t, 3> target_columns(std::int64_t W, std::int64_t w, int cell_size) {
     std::int64_t c_col = (W - w) / 2;  // truncated toward zero
     c_col -= floor_mod(c_col, cell_size);
-    paste(back, tpat, Box{c_col, 0, c_col + w, H});
+    return {0, W - w, c_col};
+}
+
+Image& paste_targets(Image& back, const Image& tpat, int cell_size) {
+    const std::int64_t H = back.height(), w = tpat.width();
+    for (const std::int64_t x : target_columns(back.width(), w, cell_size)) paste(back, tpat, Box{x, 0, x + w, H});
     return back;
 }
 
@@ -94,7 +109,6 @@ void add_margins(Interlace& inter, std::int64_t vmargin, int margin_cells, std::
         throw std::logic_error("alignment margins: the annotated image's width in cells is not known");
     const int cs = inter.whole_cs();
     const Image& im = inter.im;
-    const StripeCell stripe = stripe_cell(cs);
     const int ch = im.channels();
 
     const std::int64_t back_ncells = static_cast<std::int64_t>(*inter.ncells) + 2 * static_cast<std::int64_t>(margin_cells);
@@ -104,14 +118,7 @@ void add_margins(Interlace& inter, std::int64_t vmargin, int margin_cells, std::
     Image back(back_width, back_height, im.mode());
 
     // One striped row; every row of the background is the same.
-    std::vector<std::uint8_t> row(back.row_bytes());
-    for (std::int64_t cell = 0; cell < back_ncells; ++cell) {
-        std::uint8_t* p = row.data() + static_cast<std::size_t>(cell) * cs * ch;
-        std::memset(p, 255, static_cast<std::size_t>(stripe.nw) * ch);
-        std::memset(p + static_cast<std::size_t>(stripe.nw) * ch, 0, static_cast<std::size_t>(stripe.nb) * ch);
-        std::memset(p + static_cast<std::size_t>(stripe.nw + stripe.nb) * ch, 255,
-                    static_cast<std::size_t>(stripe.nw) * ch);
-    }
+    const std::vector<std::uint8_t> row = stripe_row(back_ncells, cs, ch);
 
     // The annotated image is pasted last over its box, so the stripes are
     // only laid where it will not cover them.

@@ -174,7 +174,7 @@ TEST_F(CliTest, TimingsNameEveryStage) {
     const fs::path job = job_file(job_text("700", "20", "10", "25"));
     const Result r = run({job.string(), "-o", (dir_ / "t.tif").string(), "--quiet", "--timings"});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* stage : {"sequence", "interlace", "warp", "annotate", "margins", "calibrate", "save", "total"})
+    for (const char* stage : {"plan", "draw", "save", "total"})
         EXPECT_NE(r.err.find(std::string("timing: ") + stage), std::string::npos) << stage;
 }
 

@@ -1,0 +1,29 @@
+// Writing the pattern's final image to a TIFF band by band as it is drawn, so
+// that memory does not grow with the pattern's height: one band buffer,
+// reused, whatever the image's size.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+
+#include "image/tiff_strip_writer.h"
+#include "pattern/final_image_plan.h"
+
+namespace lenvra {
+
+// The bytes of a band: whole strips of about this size (at least one strip).
+inline constexpr std::size_t kBandBytes = std::size_t{32} << 20;
+
+// Seconds spent drawing and writing, for the timings.
+struct StreamTimes {
+    double draw = 0;
+    double save = 0;
+};
+
+// Draws `plan` band by band into the TIFF at `path` (written under a
+// temporary name and renamed over it when complete).
+StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem::path& path, double xres,
+                               double yres, TiffCompression compression);
+
+}  // namespace lenvra
