@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "files/quoted_text.h"
+
 namespace lenvra::cli {
 
 namespace {
@@ -40,11 +42,11 @@ CliOptions parse_cli_args(const std::vector<std::string>& args) {
             have_output = true;
         } else if (a == "--date") {
             o.date = value("a date DD/MM/YYYY");
-            if (!valid_date(o.date)) throw UsageError("\"" + o.date + "\" is not a date DD/MM/YYYY");
+            if (!valid_date(o.date)) throw UsageError(quote_text(o.date) + " is not a date DD/MM/YYYY");
         } else if (a == "--compress") {
             o.compress = value("deflate, lzw or none");
             if (o.compress != "deflate" && o.compress != "lzw" && o.compress != "none")
-                throw UsageError("--compress takes deflate, lzw or none, not \"" + o.compress + "\"");
+                throw UsageError("--compress takes deflate, lzw or none, not " + quote_text(o.compress));
         } else if (a == "--geometry") {
             o.geometry = true;
         } else if (a == "--quiet") {

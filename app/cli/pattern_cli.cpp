@@ -9,8 +9,10 @@
 #include "geometry_report.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
-#include "headless_toolkit.h"
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
+#include "headless_toolkit.h"
+#include "output_path.h"
 #include "image/codecs.h"
 #include "image/tiff_strip_writer.h"
 #include "toolkit/toolkit_rules.h"
@@ -77,20 +79,20 @@ int report_geometry(const JobRecord& values, const std::string& OS, const std::s
 
 int make_pattern(const JobRecord& values, const CliOptions& o, const std::string& OS,
                  const std::string& date, std::ostream& err) {
-    // A missing output folder is reported before the work, not after it.
-    const std::filesystem::path folder = std::filesystem::path(o.output).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
-        err << "lenvra-pattern: cannot write \"" << o.output << "\": the folder \"" << folder.string()
-            << "\" does not exist\n";
+    // An output that cannot be written is reported before the work, not after it.
+    std::string output;
+    try {
+        output = checked_output_path(o.output, ".tif");
+    } catch (const OutputRefused& e) {
+        err << "lenvra-pattern: " << e.what() << '\n';
         return kFailed;
     }
-    const std::string output = toolkit::add_default_extension(o.output, ".tif");
-    if (!can_save_as(output)) {
-        err << "lenvra-pattern: the pattern can only be saved as a TIFF file (\".tif\"), not as \"" << output
-            << "\"\n";
+    if (!can_save_as(utf8_path(output))) {
+        err << "lenvra-pattern: the pattern can only be saved as a TIFF file (\".tif\"), not as "
+            << quote_text(output, kQuotedPathChars) << "\n";
         return kFailed;
     }
-    HeadlessToolkit tk(o.output, err);
+    HeadlessToolkit tk(output, err);
     ProgressLines info(err, o.quiet);
     NoWindowFrame frame;
     PathsRecord paths{{"job", ""}, {"out", ""}};
@@ -114,7 +116,7 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
         // For a command line it is a failed job, not a success.
         return kFailed;
     }
-    if (!o.quiet) err << "Pattern saved to " << std::filesystem::absolute(output).string() << '\n';
+    if (!o.quiet) err << "Pattern saved to " << path_text(std::filesystem::absolute(utf8_path(output))) << '\n';
     if (o.timings) {
         char line[96];
         std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", "total",
@@ -141,7 +143,11 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     try {
         const CheckResult checked = checked_job_values(o.jobfile);
         if (!checked.ok()) {
-            err << checked.failure->title << ": " << checked.failure->text << '\n';
+            // The form's text; on a command line there is no form to show
+            // which field is empty, so the message names it.
+            err << checked.failure->title << ": " << checked.failure->text;
+            if (checked.failure->title == "Job error") err << " (missing: " << checked.failure->key << ')';
+            err << '\n';
             return kFailed;
         }
         const std::string OS = platform::platform_tag(platform::platform_description());

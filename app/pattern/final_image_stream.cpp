@@ -7,7 +7,7 @@
 namespace lenvra {
 
 StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem::path& path, double xres,
-                               double yres, TiffCompression compression) {
+                               double yres, TiffCompression compression, std::size_t band_bytes) {
     using Clock = std::chrono::steady_clock;
     StreamTimes times;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
@@ -15,7 +15,7 @@ StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem
     TiffStripWriter writer(path, plan.width(), plan.height(), Mode::L, xres, yres, compression);
     const std::size_t row_bytes = static_cast<std::size_t>(plan.width());
     const int strip = writer.rows_per_strip();
-    const int band = static_cast<int>(std::clamp<std::size_t>(kBandBytes / row_bytes / strip, 1,
+    const int band = static_cast<int>(std::clamp<std::size_t>(band_bytes / row_bytes / strip, 1,
                                                               static_cast<std::size_t>(plan.height() / strip + 1))) *
                      strip;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(band, plan.height())) * row_bytes);

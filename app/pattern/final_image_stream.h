@@ -21,9 +21,9 @@ struct StreamTimes {
     double save = 0;
 };
 
-// Draws `plan` band by band into the TIFF at `path` (written under a
-// temporary name and renamed over it when complete).
+// Draws `plan` band by band into the TIFF at `path`, which it replaces only
+// when complete. `band_bytes`: the size of a band (whole strips, at least one).
 StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem::path& path, double xres,
-                               double yres, TiffCompression compression);
+                               double yres, TiffCompression compression, std::size_t band_bytes = kBandBytes);
 
 }  // namespace lenvra

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/quoted_text.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 #include "pattern/job_refused.h"
@@ -72,7 +73,7 @@ void require_finite(const JobRecord& user_pars, const FormDescription& form) {
 void require_choice(const std::string& value, const std::string& group, const std::string& a,
                     const std::string& b) {
     if (value != a && value != b)
-        throw JobRefused("Unknown " + group + " \"" + value + "\": it must be \"" + a + "\" or \"" +
+        throw JobRefused("Unknown " + group + " " + quote_text(value) + ": it must be \"" + a + "\" or \"" +
                          b + "\"");
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "image/codecs.h"
 #include "numbers/number_text.h"
@@ -128,7 +129,7 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     std::string name = ctx.tk.save_file(dialog);
     while (!name.empty() && !can_save_as(utf8_path(name))) {
         ctx.tk.show_error("Error",
-                          "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + name + "\"",
+                          "The pattern can only be saved as a TIFF file (\".tif\"), not as " + quote_text(name, kQuotedPathChars),
                           ctx.root);
         name = ctx.tk.save_file(dialog);
     }

@@ -1,66 +1,23 @@
 #include "files/text_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "files/utf8_path.h"
+#include "files/atomic_file.h"
+#include "files/quoted_text.h"
 
 namespace lenvra {
 
 namespace {
 
-long process_id() {
-#ifdef _WIN32
-    return static_cast<long>(::_getpid());
-#else
-    return static_cast<long>(::getpid());
-#endif
-}
-
 bool valid_utf8(const std::string& s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n) return false;
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static const std::uint32_t min_for[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += static_cast<std::size_t>(extra) + 1;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = utf8_char_length(s, i);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
 }
@@ -80,22 +37,37 @@ std::string latin1_to_utf8(const std::string& s) {
     return out;
 }
 
+std::string size_text(std::size_t bytes) {
+    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
-std::string read_text_file(const std::filesystem::path& path) {
+std::string read_text_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    auto fail = [&](const std::string& reason) {
+        throw std::runtime_error("cannot read " + quote_path(path) + ": " + reason);
+    };
+    // Only regular files are opened: a folder opens like a file on some
+    // systems and reads as empty, a device may never end (/dev/zero), and
+    // opening a pipe waits for a writer.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error("cannot read \"" + path_text(path) + "\": it is a folder");
-    }
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) fail("it is a folder");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        fail("it is not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot open \"" + path_text(path) + "\" for reading: " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot open " + quote_path(path) + " for reading: " + std::strerror(errno));
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot read \"" + path_text(path) + "\"");
-    std::string text = buf.str();
+    // One byte past the bound tells a file at the bound from a longer one,
+    // whatever size the file claims.
+    std::string text(max_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) fail("read error");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > max_bytes) fail("it is larger than " + size_text(max_bytes));
     if (valid_utf8(text)) {
         if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         return text;
@@ -103,36 +75,10 @@ std::string read_text_file(const std::filesystem::path& path) {
     return latin1_to_utf8(text);
 }
 
-std::filesystem::path temporary_sibling(const std::filesystem::path& path) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(process_id()) + "-" + std::to_string(counter++);
-    return tmp;
-}
-
 void write_file_atomically(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path tmp = temporary_sibling(path);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw std::runtime_error("cannot write \"" + path_text(path) + "\": " +
-                                     std::strerror(errno));
-        }
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            throw std::runtime_error("cannot write \"" + path_text(path) + "\": write failed");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        throw std::runtime_error("cannot write \"" + path_text(path) + "\": " + ec.message());
-    }
+    AtomicFile file(path);
+    file.write(text.data(), text.size());
+    file.commit();
 }
 
 }  // namespace lenvra

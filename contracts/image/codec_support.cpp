@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 
 #if defined(_WIN32)
@@ -34,12 +35,7 @@ std::uint64_t physical_memory() {
 
 }  // namespace
 
-std::string quoted(const std::filesystem::path& path) {
-    std::string q = path_text(path);
-    q.insert(q.begin(), '"');
-    q.push_back('"');
-    return q;
-}
+std::string quoted(const std::filesystem::path& path) { return quote_path(path); }
 
 void fail_open(const std::filesystem::path& path, const std::string& what) {
     throw std::runtime_error("cannot open image " + quoted(path) + ": " + what);

@@ -24,6 +24,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include "files/quoted_text.h"
 #include "image/font_lookup.h"
 #include "image/utf8_decode.h"
 
@@ -182,9 +183,7 @@ Font& Font::operator=(Font&&) noexcept = default;
 Font::~Font() = default;
 
 Font Font::load(std::string_view name, int pixel_size) {
-    std::string quoted(name);
-    quoted.insert(quoted.begin(), '"');
-    quoted.push_back('"');
+    const std::string quoted = quote_text(name);
     if (pixel_size < 1) {
         throw std::invalid_argument("font " + quoted + ": the size must be at least 1 pixel, not " +
                                     std::to_string(pixel_size));
@@ -196,8 +195,8 @@ Font Font::load(std::string_view name, int pixel_size) {
     impl->file = *file;
     impl->pixel_size = pixel_size;
     const auto fail = [&](const std::string& what, FT_Error e) {
-        throw std::runtime_error("cannot load font " + quoted + " from \"" + file->string() +
-                                 "\": " + what + " (" + ft_error(e) + ")");
+        throw std::runtime_error("cannot load font " + quoted + " from " + quote_path(*file) +
+                                 ": " + what + " (" + ft_error(e) + ")");
     };
     if (FT_Error e = FT_Init_FreeType(&impl->library)) fail("cannot start FreeType", e);
     if (FT_Error e = FT_New_Face(impl->library, file->string().c_str(), 0, &impl->face))

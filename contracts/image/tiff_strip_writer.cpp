@@ -11,11 +11,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "files/text_file.h"
+#include "files/atomic_file.h"
 #include "image/codec_support.h"
 #include "image/tiff_support.h"
 
@@ -60,10 +60,9 @@ TiffCompression tiff_compression_from_name(std::string_view name) {
 
 struct TiffStripWriter::State {
     std::filesystem::path path;
-    std::filesystem::path temporary;
-    bool committed = false;
+    std::optional<AtomicFile> file;  // discards the file unless committed
     codec::TiffMessages messages;
-    codec::TiffPtr tif;
+    codec::TiffPtr tif;  // closed before the file
     TiffCompression compression = TiffCompression::None;
     std::size_t row_bytes = 0;
     std::uint32_t height = 0;
@@ -75,12 +74,7 @@ struct TiffStripWriter::State {
         codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno)) : messages.reason(fallback));
     }
 
-    ~State() {
-        tif.reset();
-        if (committed || temporary.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-    }
+    ~State() { tif.reset(); }
 };
 
 TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, int height, Mode mode, double xres,
@@ -107,9 +101,9 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
     const std::uint64_t worst = compression == TiffCompression::None ? pixels : 2 * pixels;
     const bool big = worst + strips * 16 + (std::uint64_t{1} << 20) > 0xFFFFFFFFull;
 
-    s.temporary = temporary_sibling(path);
+    s.file.emplace(path);
     errno = 0;
-    s.tif = codec::open_tiff(s.temporary, big ? "w8" : "w", s.messages);
+    s.tif = codec::open_tiff(*s.file, big ? "w8" : "w", s.messages);
     if (!s.tif) s.fail("cannot create the file");
     TIFF* t = s.tif.get();
     bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) &&
@@ -196,10 +190,7 @@ void TiffStripWriter::commit() {
     if (!TIFFFlush(s.tif.get()) || !s.messages.error.empty()) s.fail("cannot write the TIFF directory");
     s.tif.reset();
     if (!s.messages.error.empty()) s.fail("cannot write the TIFF directory");
-    std::error_code ec;
-    std::filesystem::rename(s.temporary, s.path, ec);
-    if (ec) codec::fail_write(s.path, ec.message());
-    s.committed = true;
+    s.file->commit();
 }
 
 }  // namespace lenvra

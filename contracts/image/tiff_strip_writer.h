@@ -4,9 +4,9 @@
 // inch, uncompressed or with Deflate or LZW strips, BigTIFF when the file
 // could pass 4 GiB.
 //
-// The file is written under a temporary name beside the target and renamed
-// over it only by commit(), so a failure (or a writer dropped before commit)
-// never leaves a partial file nor destroys an existing one.
+// The file is written through an AtomicFile and replaces the target only by
+// commit(), so a failure (or a writer dropped before commit) never leaves a
+// partial file nor destroys an existing one.
 #pragma once
 
 #include <cstdint>

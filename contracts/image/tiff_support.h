@@ -9,6 +9,10 @@
 
 #include <tiffio.h>
 
+namespace lenvra {
+class AtomicFile;
+}
+
 namespace lenvra::codec {
 
 // What libtiff reported while one file was open. The first error is kept
@@ -28,5 +32,9 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 // the handle) and keep libtiff from writing to stderr. Returns null when the
 // file cannot be opened; the reason is then in messages.error.
 TiffPtr open_tiff(const std::filesystem::path& path, const char* mode, TiffMessages& messages);
+
+// The same for writing through `file`'s descriptor ("w" or "w8"), which
+// stays open and owned by `file`: close the handle, then commit the file.
+TiffPtr open_tiff(AtomicFile& file, const char* mode, TiffMessages& messages);
 
 }  // namespace lenvra::codec

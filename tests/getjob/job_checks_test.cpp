@@ -27,9 +27,9 @@ Entries with_entry(const std::string& key, const std::string& text) {
     return e;
 }
 
-const CheckFailure no_number{"Job error", "Enter numeric values in numeric fields"};
+const CheckFailure no_number{"Job error", "Enter numeric values in numeric fields", ""};
 CheckFailure out_of_range(const std::string& label) {
-    return {"Input error", "Value of " + label + " is out of range"};
+    return {"Input error", "Value of " + label + " is out of range", ""};
 }
 
 TEST(CheckEntries, OneEntryTable) {
@@ -78,6 +78,7 @@ TEST(CheckEntries, OneEntryTable) {
             ASSERT_FALSE(r.ok()) << where;
             EXPECT_EQ(r.failure->title, c.failure->title) << where;
             EXPECT_EQ(r.failure->text, c.failure->text) << where;
+            EXPECT_EQ(r.failure->key, c.key) << where;  // the command line names it
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "getjob/application_form.h"
 #include "paths/file_size_limit.h"
@@ -145,11 +146,60 @@ TEST(ReadJobFile, ANumericValueThatIsNoNumberNamesFileLineAndField) {
     }
 }
 
+TEST(ReadJobFile, AValueInTheMessageIsEscapedAndShortened) {
+    // A NUL would end the message, an escape sequence would reach the
+    // terminal, a megabyte would make one line of the message.
+    TempFolder tmp;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("7\0" "00", 4), "\"7\\x0000\""},
+        {"\x1b]0;owned\x07\x1b[2J", "\"\\x1b]0;owned\\x07\\x1b[2J\""},
+        {"9" + std::string(1000000, 'x'), "\"9" + std::string(59, 'x') + ellipsis + "\""},
+    };
+    for (const auto& [value, quoted] : cases) {
+        write_bytes(tmp / "x.txt", "ppi:" + value + "\n");
+        try {
+            read_job_file(tmp / "x.txt", application_form());
+            ADD_FAILURE() << quoted;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "job file \"" + tmp.text("x.txt") + "\", line 1: the value " + quoted + " of \"ppi\" is not a number");
+        }
+    }
+}
+
 TEST(ReadJobFile, AFileThatCannotBeReadIsAnError) {
     TempFolder tmp;
     EXPECT_THROW(read_job_file(tmp / "missing.txt", application_form()), std::runtime_error);
     std::filesystem::create_directory(tmp / "folder.txt");
     EXPECT_THROW(read_job_file(tmp / "folder.txt", application_form()), std::runtime_error);
+}
+
+TEST(ReadJobFile, OnlyRegularFilesUpToOneMebibyteAreRead) {
+    // /dev/zero would be read until memory runs out; a pipe would wait for
+    // a writer; a file of gigabytes would be held whole.
+    TempFolder tmp;
+    std::filesystem::create_symlink("/dev/zero", tmp / "zero.txt");
+    ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
+    const std::string example_then_comment = example_file + "comment:";
+    write_bytes(tmp / "big.txt", example_then_comment + std::string((1 << 20) - example_then_comment.size() + 1, 'c'));
+    const std::pair<std::string, std::string> cases[] = {
+        {"zero.txt", "it is not a regular file"},
+        {"pipe.txt", "it is not a regular file"},
+        {"big.txt", "it is larger than 1 MiB"},
+    };
+    for (const auto& [name, reason] : cases) {
+        try {
+            read_job_file(tmp / name, application_form());
+            ADD_FAILURE() << name << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read \"" + (tmp / name).string() + "\": " + reason);
+        }
+    }
+    // One byte less is a job file like any other.
+    write_bytes(tmp / "big.txt", example_then_comment + std::string((1 << 20) - example_then_comment.size(), 'c'));
+    EXPECT_EQ(std::get<std::string>(read_job_file(tmp / "big.txt", application_form())[6].second).size(),
+              (1u << 20) - example_then_comment.size());
 }
 
 TEST(WriteJobFile, WritesTheNineLineExampleAndReadsItBack) {

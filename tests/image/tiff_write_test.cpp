@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <tiffio.h>
 
+#include "files/atomic_file.h"
 #include "image/codecs.h"
 #include "image/image.h"
 #include "image_test_files.h"
@@ -184,18 +185,43 @@ private:
     void (*previous_handler_)(int) = nullptr;
 };
 
+// Whether the file is written under no name (Linux) or under a named
+// temporary, a failure keeps the old file and leaves no other name.
 TEST(WriteTiff, FailingMidwayKeepsTheOldFileAndRemovesTheTemporary) {
-    TempDir dir;
-    const auto path = dir / "keep.tif";
-    const Image old = pattern(10, 10, Mode::L);
-    write_tiff(old, path, 700, 700);
-    const auto old_bytes = test::read_bytes(path);
-    {
-        FileSizeLimit limit(64 * 1024);
-        EXPECT_THROW(write_tiff(pattern(1000, 1000, Mode::L), path, 700, 700), std::runtime_error);
+    for (const bool anonymous : {true, false}) {
+        const bool previous = allow_anonymous_temporaries(anonymous);
+        TempDir dir;
+        const auto path = dir / "keep.tif";
+        const Image old = pattern(10, 10, Mode::L);
+        write_tiff(old, path, 700, 700);
+        const auto old_bytes = test::read_bytes(path);
+        {
+            FileSizeLimit limit(64 * 1024);
+            EXPECT_THROW(write_tiff(pattern(1000, 1000, Mode::L), path, 700, 700), std::runtime_error);
+        }
+        EXPECT_EQ(test::read_bytes(path), old_bytes);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"keep.tif"});
+        allow_anonymous_temporaries(previous);
     }
-    EXPECT_EQ(test::read_bytes(path), old_bytes);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"keep.tif"});
+}
+
+TEST(WriteTiff, TheLongestFileNamesAreWrittenTheSameWayEitherWay) {
+    // A temporary named after the target would pass the file system's
+    // 255-byte limit and fail only after the whole image was made.
+    TempDir dir;
+    const Image img = pattern(300, 200, Mode::L);
+    write_tiff(img, dir / "short.tif", 720, 720);
+    for (const bool anonymous : {true, false}) {
+        const bool previous = allow_anonymous_temporaries(anonymous);
+        for (const std::size_t length : {254u, 255u}) {
+            const std::string name = std::string(length - 4, 'p') + ".tif";
+            write_tiff(img, dir / name, 720, 720);
+            EXPECT_EQ(test::read_bytes(dir / name), test::read_bytes(dir / "short.tif")) << length;
+            std::filesystem::remove(dir / name);
+        }
+        allow_anonymous_temporaries(previous);
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"short.tif"});
 }
 
 TEST(WriteTiff, RefusesImagesTiffCannotHoldAndBadResolutions) {

@@ -115,6 +115,15 @@ TEST(OpenPaths, MissingFileOrFolderInItsPlaceGivesTheDefaults) {
     EXPECT_EQ(openpaths(defaults, tmp / "Lenvra_paths.txt"), defaults);
 }
 
+TEST(OpenPaths, ADeviceOrAnOversizedFileInItsPlaceIsRefused) {
+    TempFolder tmp;
+    std::filesystem::create_symlink("/dev/zero", tmp / "zero.txt");
+    write_bytes(tmp / "big.txt", "job?/data/jobs\n" + std::string(1 << 20, '\n'));
+    for (const char* name : {"zero.txt", "big.txt"}) {
+        EXPECT_THROW(openpaths(no_folders_known, tmp / name), std::runtime_error) << name;
+    }
+}
+
 TEST(OpenPaths, ResultFollowsTheCallersNamesAndOrder) {
     TempFolder tmp;
     write_bytes(tmp / "paths.txt", "job?/j\nlast?/l\nout?/o\n");

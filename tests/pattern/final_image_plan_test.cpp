@@ -161,11 +161,15 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
         const FinalImagePlan plan(job, tk);
         const Image whole = draw_final_image(plan);
         write_tiff(whole, dir.path() / "saved.tif", job.printden, job.ver_printden);
-        stream_final_image(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden, TiffCompression::None);
-        EXPECT_EQ(file_bytes(dir.path() / "streamed.tif"), file_bytes(dir.path() / "saved.tif"));
+        // Bands of one strip, of a few strips, and one band for the whole image.
+        for (std::size_t band_bytes : {std::size_t{1}, std::size_t{3} << 19, kBandBytes}) {
+            stream_final_image(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden,
+                               TiffCompression::None, band_bytes);
+            EXPECT_EQ(file_bytes(dir.path() / "streamed.tif"), file_bytes(dir.path() / "saved.tif")) << band_bytes;
+        }
         for (TiffCompression compression : {TiffCompression::Deflate, TiffCompression::Lzw}) {
             const fs::path packed = dir.path() / "packed.tif";
-            stream_final_image(plan, packed, job.printden, job.ver_printden, compression);
+            stream_final_image(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
             EXPECT_TRUE(open_image(packed) == whole);
             EXPECT_LT(fs::file_size(packed), fs::file_size(dir.path() / "saved.tif") / 4);
         }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -213,7 +214,9 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("50", "400", "10", "25"), "Input error: Value of Printing density (pixels/inch) is out of range\n"},
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
          "Input error: Value of lpi scale (1/inch/division) is out of range\n"},
-        {"fw:400\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields\n"},
+        {"fw:400\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields (missing: ppi)\n"},
+        {"ppi:700\nfw:400\nfh:10\n", "Job error: Enter numeric values in numeric fields (missing: lpic)\n"},
+        {"ppi:700\nfw:\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields (missing: fw)\n"},
         {"ppi:700\nfw:20\nfh:10\nmarginh:2e17\nlpic:25\nscale:0.1\ncomment:\nMode:edge\nTheme:bright\n",
          "Error: The pattern would be too large: the height with the margins would be 1.1023622047244095e+19 "
          "pixels\n"},
@@ -252,6 +255,85 @@ TEST_F(CliTest, UnreadableJobFileAndUnwritableOutputExitWithOne) {
     EXPECT_EQ(png.status, 1);
     EXPECT_NE(png.err.find("TIFF"), std::string::npos) << png.err;
     EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+TEST_F(CliTest, AnOutputThatNamesAFolderIsRefusedBeforeTheWork) {
+    const std::string job = job_file(job_text("700", "20", "10", "25")).string();
+    fs::create_directory(dir_ / "prints");
+    fs::create_directory(dir_ / "taken.tif");
+    std::ofstream(dir_ / "prints.tif") << "an older pattern";
+    const std::string prints = (dir_ / "prints").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {prints, "\"" + prints + "\" is a folder"},
+        {prints + "/", "\"" + prints + "/\" is a folder"},
+        {prints + "/.", "\"" + prints + "/.\" is a folder"},
+        {(dir_ / "new").string() + "/", "\"" + (dir_ / "new").string() + "/\" names a folder, not a file"},
+        {(dir_ / "taken").string(), "\"" + (dir_ / "taken.tif").string() + "\" is a folder"},
+    };
+    for (const auto& [output, message] : cases) {
+        const Result r = run({job, "-o", output});
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_EQ(r.err, "lenvra-pattern: " + message + "\n");
+    }
+    EXPECT_EQ(read_file(dir_ / "prints.tif"), "an older pattern");
+    EXPECT_TRUE(fs::is_empty(dir_ / "prints"));
+    EXPECT_FALSE(fs::exists(dir_ / "new"));
+}
+
+TEST_F(CliTest, TheLongestOutputNamesWorkAndLongerOnesAreRefusedBeforeTheWork) {
+    const std::string job = job_file(job_text("700", "20", "10", "25")).string();
+    const std::string longest = (dir_ / (std::string(251, 'p') + ".tif")).string();  // 255 bytes
+    const Result ok = run({job, "-o", longest, "--quiet"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(open_image(longest).mode(), Mode::L);
+
+    // Without an extension the name grows by ".tif" past the limit.
+    const std::string too_long = (dir_ / std::string(252, 'q')).string();
+    const Result refused = run({job, "-o", too_long});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "lenvra-pattern: cannot write \"" + too_long + ".tif\": File name too long\n");
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"job.txt", std::string(251, 'p') + ".tif", "stderr", "stdout"}));
+}
+
+TEST_F(CliTest, AJobFileThatIsNoRegularFileIsRefusedAtOnce) {
+    const Result r = run({"/dev/zero", "-o", (dir_ / "x.tif").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lenvra-pattern: cannot read \"/dev/zero\": it is not a regular file\n");
+}
+
+TEST_F(CliTest, OutsideTextInMessagesIsEscapedAndShortened) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("se\0pia", 6), "\"se\\x00pia\""},
+        {"\x1b[2J\x1b]0;title\x07", "\"\\x1b[2J\\x1b]0;title\\x07\""},
+        {std::string(1000000, 'd'), "\"" + std::string(60, 'd') + ellipsis + "\""},
+    };
+    for (const auto& [theme, quoted] : cases) {
+        const fs::path job = job_file(job_text("700", "20", "10", "25", "edge", theme));
+        const Result r = run({job.string(), "-o", (dir_ / "x.tif").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: Unknown theme " + quoted + ": it must be \"bright\" or \"dark\"\n");
+    }
+    // File names too: the escape sequences they hold are not written raw.
+    const std::string job = job_file(job_text("700", "20", "10", "25")).string();
+    const std::string odd_job = (dir_ / "job\x1b[31m.txt").string();
+    const std::string odd_output = (dir_ / "x\x1b[31m.png").string();
+    const std::pair<std::vector<std::string>, std::string> names[] = {
+        {{odd_job, "-o", (dir_ / "x.tif").string()},
+         "lenvra-pattern: cannot open \"" + dir_.string() + "/job\\x1b[31m.txt\" for reading: No such file or directory\n"},
+        {{job, "-o", odd_output},
+         "lenvra-pattern: the pattern can only be saved as a TIFF file (\".tif\"), not as \"" + dir_.string() +
+             "/x\\x1b[31m.png\"\n"},
+    };
+    for (const auto& [args, message] : names) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message);
+    }
 }
 
 TEST(CliArgs, DatesMustBeRealDays) {

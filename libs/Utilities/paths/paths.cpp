@@ -107,8 +107,11 @@ std::string folder_of(const std::string& path) {
 
 PathsRecord openpaths(const PathsRecord& files, const std::filesystem::path& paths_file) {
     std::map<std::string, std::string, std::less<>> read;
+    // A missing file or a folder in its place reads as no lines; anything
+    // else is read, and a device, a pipe or an oversized file is refused.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(paths_file, ec)) {
+    const auto status = std::filesystem::status(paths_file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
         const std::string text = read_text_file(paths_file);
         for (const TextLine& text_line : text_lines(text)) {
             const std::string_view line = text_line.text;

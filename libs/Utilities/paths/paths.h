@@ -37,7 +37,8 @@ std::string folder_of(const std::string& path);
 // names; the last line of a name counts. Lines without "?" are ignored. LF,
 // CR LF and CR end lines; a file that is not UTF-8 is read as Latin-1.
 // A missing file, or a folder in its place, reads as no lines. Throws
-// std::runtime_error when the file exists but cannot be read.
+// std::runtime_error when the file exists but cannot be read, is no regular
+// file (a device, a pipe) or is larger than kTextFileLimit.
 PathsRecord openpaths(const PathsRecord& files, const std::filesystem::path& paths_file);
 
 // Writes one "name?folder" line per entry, in order, UTF-8 with the platform's

@@ -28,12 +28,12 @@ CheckResult check_entries(const FormDescription& form, const Entries& entries,
         }
         const auto number = parse_number(text);
         if (!number) {
-            result.failure = CheckFailure{"Job error", "Enter numeric values in numeric fields"};
+            result.failure = CheckFailure{"Job error", "Enter numeric values in numeric fields", f.key};
             return result;
         }
         // Written so that a NaN, which compares false with anything, fails.
         if (!(f.minimum <= *number && *number <= f.maximum)) {
-            result.failure = CheckFailure{"Input error", "Value of " + f.label + " is out of range"};
+            result.failure = CheckFailure{"Input error", "Value of " + f.label + " is out of range", f.key};
             return result;
         }
         result.values.emplace_back(f.key, *number);

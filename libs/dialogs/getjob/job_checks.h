@@ -14,6 +14,7 @@ namespace lenvra {
 struct CheckFailure {
     std::string title;  // "Job error" or "Input error"
     std::string text;   // "Enter numeric values in numeric fields", "Value of <label> is out of range"
+    std::string key;    // the failing field's key
 };
 
 struct CheckResult {

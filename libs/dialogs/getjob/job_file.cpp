@@ -7,7 +7,7 @@
 
 #include "files/text_file.h"
 #include "files/text_lines.h"
-#include "files/utf8_path.h"
+#include "files/quoted_text.h"
 #include "numbers/number_parse.h"
 
 namespace lenvra {
@@ -34,7 +34,7 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
     // A folder opens like a file on some systems and would read as empty.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error("cannot read job file \"" + path_text(path) + "\": it is a folder");
+        throw std::runtime_error("cannot read job file " + quote_path(path) + ": it is a folder");
     }
     const std::string text = read_text_file(path);
 
@@ -67,9 +67,9 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
             } else if (const auto number = parse_number(e.text)) {
                 value->second = *number;
             } else {
-                throw std::runtime_error("job file \"" + path_text(path) + "\", line " +
-                                         std::to_string(e.line_number) + ": the value \"" + e.text +
-                                         "\" of \"" + f.key + "\" is not a number");
+                throw std::runtime_error("job file " + quote_path(path) + ", line " +
+                                         std::to_string(e.line_number) + ": the value " + quote_text(e.text) +
+                                         " of \"" + f.key + "\" is not a number");
             }
         }
         ++value;

@@ -25,8 +25,9 @@ namespace lenvra {
 // the default. An empty value stays empty text; a numeric field's value is
 // parsed with parse_number; a group's value is kept even when no button has
 // it. Throws std::runtime_error (naming the file, and the line and the field
-// for a value) when the file cannot be read, is a folder, or a numeric
-// field's value is no number.
+// for a value) when the file cannot be read, is a folder or anything else
+// that is no regular file, is larger than kTextFileLimit (1 MiB), or a
+// numeric field's value is no number.
 JobRecord read_job_file(const std::filesystem::path& path, const FormDescription& form);
 
 // The defaults of every field and group.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "files/quoted_text.h"
 #include "numbers/number_text.h"
 
 namespace lenvra {
@@ -51,7 +52,7 @@ double number_value(const JobRecord& record, const std::string& key) {
     if (!v) throw std::runtime_error("the job has no value for \"" + key + "\"");
     if (const auto* i = std::get_if<std::int64_t>(v)) return static_cast<double>(*i);
     if (const auto* d = std::get_if<double>(v)) return *d;
-    throw std::runtime_error("the value \"" + std::get<std::string>(*v) + "\" of \"" + key +
+    throw std::runtime_error("the value " + quote_text(std::get<std::string>(*v)) + " of \"" + key +
                              "\" is not a number");
 }
 

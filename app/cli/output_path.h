@@ -1,0 +1,24 @@
+// The output file named on a command line, checked before any work: a job
+// that runs for minutes must not fail at its end over a name that could
+// never be written.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace lenvra::cli {
+
+// An output name that cannot be used; the message says why.
+struct OutputRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The file that `typed` names, with `extension` (".tif") added when the name
+// has none, after checking that it can be written: the name is no folder
+// (""DIR" is a folder", with the name as typed; a name ending in a separator
+// names a folder too), its folder exists and takes a new file, and the name
+// is within the file system's length limit. Throws OutputRefused.
+//   "out" -> "out.tif"    "out.tif" -> "out.tif"    "/tmp" -> refused
+std::string checked_output_path(const std::string& typed, const std::string& extension);
+
+}  // namespace lenvra::cli
