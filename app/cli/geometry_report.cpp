@@ -1,9 +1,9 @@
 #include "geometry_report.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "numbers/number_text.h"
 #include "pattern/view_sequence.h"
@@ -12,106 +12,94 @@ namespace lenvra::cli {
 
 namespace {
 
-class JsonObject {
-public:
-    void add(const std::string& key, double v) {
-        if (!std::isfinite(v)) throw std::invalid_argument("geometry report: " + key + " is not finite");
-        raw(key, number_text(v));
-    }
-    void add(const std::string& key, std::int64_t v) { raw(key, number_text(v)); }
-    void add(const std::string& key, int v) { raw(key, number_text(v)); }
-    void add(const std::string& key, std::uint64_t v) { raw(key, std::to_string(v)); }
-    void add(const std::string& key, const std::string& v) { raw(key, json_string(v)); }
-    std::string text() const {
-        std::string out = "{\n";
-        for (std::size_t i = 0; i < members_.size(); ++i)
-            out += "  " + members_[i] + (i + 1 < members_.size() ? ",\n" : "\n");
-        return out + "}\n";
-    }
+using Report = nlohmann::ordered_json;
 
-private:
-    void raw(const std::string& key, const std::string& value) { members_.push_back(json_string(key) + ": " + value); }
-    std::vector<std::string> members_;
-};
+// One member per line, two blanks in, as nlohmann::json::dump(2) writes a
+// flat object, except that doubles are written as number text ("700.0",
+// "1e-05", "1.1023622047244095e+19"), the form every number of the program
+// takes in text, rather than in the library's own shortest form (which
+// differs from 10^15 to 10^16, for one).
+std::string report_text(const Report& report) {
+    std::string out = "{\n";
+    std::size_t n = 0;
+    for (const auto& [key, value] : report.items()) {
+        std::string text;
+        if (value.is_number_float()) {
+            const double v = value.get<double>();
+            if (!std::isfinite(v)) throw std::invalid_argument("geometry report: " + key + " is not finite");
+            text = number_text(v);
+        } else {
+            text = value.dump(-1, ' ', false, Report::error_handler_t::replace);
+        }
+        out += "  " + json_string(key) + ": " + text + (++n < report.size() ? ",\n" : "\n");
+    }
+    return out + "}\n";
+}
 
 }  // namespace
 
 std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        if (ch == '"') out += "\\\"";
-        else if (ch == '\\') out += "\\\\";
-        else if (ch == '\n') out += "\\n";
-        else if (ch == '\r') out += "\\r";
-        else if (ch == '\t') out += "\\t";
-        else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
+    // Invalid UTF-8 (which the job file reader never gives) becomes U+FFFD
+    // rather than an exception.
+    return Report(text).dump(-1, ' ', false, Report::error_handler_t::replace);
 }
 
 std::string geometry_json(const PatternJob& job, const StageSizes& s, std::uint64_t peak_memory_bytes) {
-    JsonObject o;
+    Report o;
     // Constants of every pattern.
-    o.add("seg_length", PatternJob::seg_length);
-    o.add("lines_gap", PatternJob::lines_gap);
-    o.add("tickMargin", PatternJob::tickMargin);
-    o.add("l_width", PatternJob::l_width);
-    o.add("mode", std::string(mode_name(PatternJob::mode)));
-    o.add("headerh", PatternJob::headerh);
-    o.add("nb", PatternJob::nb);
+    o["seg_length"] = PatternJob::seg_length;
+    o["lines_gap"] = PatternJob::lines_gap;
+    o["tickMargin"] = PatternJob::tickMargin;
+    o["l_width"] = PatternJob::l_width;
+    o["mode"] = std::string(mode_name(PatternJob::mode));
+    o["headerh"] = PatternJob::headerh;
+    o["nb"] = PatternJob::nb;
     // Form values.
-    o.add("printden", job.printden);
-    o.add("framew", job.framew);
-    o.add("frameh", job.frameh);
-    o.add("marginh", job.marginh);
-    o.add("lpic", job.lpic);
-    o.add("scale", job.scale);
-    o.add("comment", job.comment);
-    o.add("pattern_mode", job.pattern_mode);
-    o.add("theme", job.theme);
-    o.add("ver_printden", job.ver_printden);
+    o["printden"] = job.printden;
+    o["framew"] = job.framew;
+    o["frameh"] = job.frameh;
+    o["marginh"] = job.marginh;
+    o["lpic"] = job.lpic;
+    o["scale"] = job.scale;
+    o["comment"] = job.comment;
+    o["pattern_mode"] = job.pattern_mode;
+    o["theme"] = job.theme;
+    o["ver_printden"] = job.ver_printden;
     // Derived geometry.
-    o.add("cpw", job.cpw);
-    o.add("nim", job.nim);
-    o.add("cell_size", job.cell_size);
-    o.add("gamma", job.gamma);
-    o.add("framewp", job.framewp);
-    o.add("dlpi", job.dlpi);
-    o.add("npw_float", job.npw_float);
-    o.add("n_cells", job.n_cells);
-    o.add("npw", job.npw);
-    o.add("shift", job.shift);
-    o.add("eta", job.eta);
-    o.add("framehp", job.framehp);
-    o.add("second_colour_view", second_colour_views(job.nim, PatternJob::nb).istart);
-    o.add("nsteps", job.nsteps);
-    o.add("nph", job.nph);
-    o.add("marginhp", job.marginhp);
-    o.add("cmh", job.cmh);
-    o.add("OS", job.OS);
-    o.add("date", job.date);
+    o["cpw"] = job.cpw;
+    o["nim"] = job.nim;
+    o["cell_size"] = job.cell_size;
+    o["gamma"] = job.gamma;
+    o["framewp"] = job.framewp;
+    o["dlpi"] = job.dlpi;
+    o["npw_float"] = job.npw_float;
+    o["n_cells"] = job.n_cells;
+    o["npw"] = job.npw;
+    o["shift"] = job.shift;
+    o["eta"] = job.eta;
+    o["framehp"] = job.framehp;
+    o["second_colour_view"] = second_colour_views(job.nim, PatternJob::nb).istart;
+    o["nsteps"] = job.nsteps;
+    o["nph"] = job.nph;
+    o["marginhp"] = job.marginhp;
+    o["cmh"] = job.cmh;
+    o["OS"] = job.OS;
+    o["date"] = job.date;
     // Image sizes.
-    o.add("canvas_width", s.canvas.width);
-    o.add("canvas_height", s.canvas.height);
-    o.add("warped_width", s.warped.width);
-    o.add("ruler_width", s.layout.ruler_width);
-    o.add("lpi_column_width", s.layout.lpi_column_width);
-    o.add("headerhp", s.layout.headerhp);
-    o.add("annotated_width", s.annotated.width);
-    o.add("annotated_height", s.annotated.height);
-    o.add("margins_width", s.margins.width);
-    o.add("margins_height", s.margins.height);
-    o.add("final_width", s.final_image.width);
-    o.add("final_height", s.final_image.height);
-    o.add("peak_memory_bytes", peak_memory_bytes);
-    return o.text();
+    o["canvas_width"] = s.canvas.width;
+    o["canvas_height"] = s.canvas.height;
+    o["warped_width"] = s.warped.width;
+    o["ruler_width"] = s.layout.ruler_width;
+    o["lpi_column_width"] = s.layout.lpi_column_width;
+    o["headerhp"] = s.layout.headerhp;
+    o["annotated_width"] = s.annotated.width;
+    o["annotated_height"] = s.annotated.height;
+    o["margins_width"] = s.margins.width;
+    o["margins_height"] = s.margins.height;
+    o["final_width"] = s.final_image.width;
+    o["final_height"] = s.final_image.height;
+    o["peak_memory_bytes"] = peak_memory_bytes;
+    return report_text(o);
 }
 
 }  // namespace lenvra::cli

@@ -6,16 +6,18 @@
 
 namespace lenvra::cli {
 
-HeadlessToolkit::HeadlessToolkit(std::string output, std::ostream& err)
-    : output_(std::move(output)), err_(err) {}
+HeadlessToolkit::HeadlessToolkit(std::string output, std::ostream& err, ProgressDisplay& progress)
+    : output_(std::move(output)), err_(err), progress_(progress) {}
 
 void HeadlessToolkit::show_error(const std::string& title, const std::string& text, const void*) {
+    progress_.end_line();
     err_ << title << ": " << text << '\n' << std::flush;
     error_shown_ = true;
 }
 
 void HeadlessToolkit::show_info(const std::string& title, const std::string& text, toolkit::Icon,
                                 const void*) {
+    progress_.end_line();
     err_ << title << ": " << text << '\n' << std::flush;
 }
 
@@ -34,10 +36,5 @@ std::string HeadlessToolkit::save_file(const toolkit::FileDialog& options) {
 }
 
 std::string HeadlessToolkit::choose_folder(const toolkit::FileDialog&) { return ""; }
-
-void ProgressLines::set(const std::string& text) {
-    text_ = text;
-    if (!quiet_) err_ << text << '\n' << std::flush;
-}
 
 }  // namespace lenvra::cli

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "progress_display.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra::cli {
@@ -16,8 +17,8 @@ public:
     // `output`: the answer of the first save dialog ("" cancels it; any
     // later dialog is cancelled); a name
     // without an extension gets the dialog's default extension, as in a
-    // desktop save dialog.
-    HeadlessToolkit(std::string output, std::ostream& err);
+    // desktop save dialog. Messages end `progress`'s open line first.
+    HeadlessToolkit(std::string output, std::ostream& err, ProgressDisplay& progress);
 
     void show_error(const std::string& title, const std::string& text, const void* parent) override;
     void show_info(const std::string& title, const std::string& text, toolkit::Icon icon,
@@ -34,21 +35,9 @@ public:
 private:
     std::string output_;
     std::ostream& err_;
+    ProgressDisplay& progress_;
     bool error_shown_ = false;
     bool save_answered_ = false;
-};
-
-// The status text: every new text is a progress line, unless quiet.
-class ProgressLines : public toolkit::TextVar {
-public:
-    ProgressLines(std::ostream& err, bool quiet) : err_(err), quiet_(quiet) {}
-    std::string get() const override { return text_; }
-    void set(const std::string& text) override;
-
-private:
-    std::ostream& err_;
-    bool quiet_;
-    std::string text_;
 };
 
 // Progress lines are written at once: a forced redraw has nothing to do.

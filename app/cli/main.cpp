@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "pattern_cli.h"
+#include "progress_display.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return lenvra::cli::run_cli(args, std::cout, std::cerr);
+    return lenvra::cli::run_cli(args, std::cout, std::cerr, lenvra::cli::stderr_is_terminal());
 }

@@ -11,8 +11,10 @@
 #include "getjob/job_file.h"
 #include "files/quoted_text.h"
 #include "files/utf8_path.h"
+#include "exit_status.h"
 #include "headless_toolkit.h"
 #include "output_path.h"
+#include "progress_display.h"
 #include "image/codecs.h"
 #include "image/tiff_strip_writer.h"
 #include "toolkit/toolkit_rules.h"
@@ -29,10 +31,6 @@
 namespace lenvra::cli {
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
 // The job file's values, checked as the form checks its entries: every
 // loaded value becomes the text an entry would show.
@@ -77,8 +75,15 @@ int report_geometry(const JobRecord& values, const std::string& OS, const std::s
     return kDone;
 }
 
+// "timing: warp         0.123 s"
+std::string timing_line(const std::string& stage, double seconds) {
+    char line[96];
+    std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", stage.c_str(), seconds);
+    return line;
+}
+
 int make_pattern(const JobRecord& values, const CliOptions& o, const std::string& OS,
-                 const std::string& date, std::ostream& err) {
+                 const std::string& date, bool terminal, std::ostream& err) {
     // An output that cannot be written is reported before the work, not after it.
     std::string output;
     try {
@@ -92,8 +97,8 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
             << quote_text(output, kQuotedPathChars) << "\n";
         return kFailed;
     }
-    HeadlessToolkit tk(output, err);
-    ProgressLines info(err, o.quiet);
+    ProgressDisplay info(err, progress_style(o.quiet, terminal));
+    HeadlessToolkit tk(output, err, info);
     NoWindowFrame frame;
     PathsRecord paths{{"job", ""}, {"out", ""}};
     PatternJobContext ctx{tk, info, frame, nullptr, paths, {}, OS, false, nullptr, date, std::nullopt, nullptr};
@@ -101,10 +106,9 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
     ctx.stream_to = utf8_path(output);
     ctx.compression = tiff_compression_from_name(o.compress);
     if (o.timings)
-        ctx.stage_done = [&err](const std::string& stage, double seconds) {
-            char line[96];
-            std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", stage.c_str(), seconds);
-            err << line << '\n';
+        ctx.stage_done = [&err, &info](const std::string& stage, double seconds) {
+            info.end_line();
+            err << timing_line(stage, seconds) << '\n';
         };
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -115,31 +119,24 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
         // A fatal check of the interlacing library: its box has been shown.
         // For a command line it is a failed job, not a success.
         return kFailed;
+    } catch (...) {
+        info.end_line();  // the caller's message starts a line of its own
+        throw;
     }
+    info.end_line();
     if (!o.quiet) err << "Pattern saved to " << path_text(std::filesystem::absolute(utf8_path(output))) << '\n';
-    if (o.timings) {
-        char line[96];
-        std::snprintf(line, sizeof line, "timing: %-9s %8.3f s", "total",
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        err << line << '\n';
-    }
+    if (o.timings)
+        err << timing_line("total", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+            << '\n';
     return kDone;
 }
 
 }  // namespace
 
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CliOptions o;
-    try {
-        o = parse_cli_args(args);
-    } catch (const UsageError& e) {
-        err << "lenvra-pattern: " << e.what() << '\n' << kUsage << '\n';
-        return kUsageError;
-    }
-    if (o.help) {
-        out << kUsage << '\n';
-        return kDone;
-    }
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal) {
+    const ParsedArgs parsed = parse_cli_args(args, out, err);
+    if (parsed.exit_status) return *parsed.exit_status;
+    const CliOptions& o = parsed.options;
     try {
         const CheckResult checked = checked_job_values(o.jobfile);
         if (!checked.ok()) {
@@ -153,7 +150,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const std::string OS = platform::platform_tag(platform::platform_description());
         const std::string date = o.date.empty() ? platform::local_time_text("%d/%m/%Y") : o.date;
         if (o.geometry) return report_geometry(checked.values, OS, date, out, err);
-        return make_pattern(checked.values, o, OS, date, err);
+        return make_pattern(checked.values, o, OS, date, err_is_terminal, err);
     } catch (const JobRefused& e) {
         err << "Error: " << e.what() << '\n';
         return kFailed;

@@ -1,6 +1,7 @@
 // The command-line program, run as a user runs it: exit codes, messages,
 // the --geometry report, the TIFF it writes.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,15 +9,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
 #include "cli_args.h"
 #include "geometry_report.h"
+#include "pattern_cli.h"
+#include "progress_display.h"
 #include "image/codecs.h"
+#include "pattern/pattern_geometry.h"
+#include "pattern/stage_sizes.h"
+#include "pattern_test_support.h"
 
 #ifndef LENVRA_PATTERN_EXE
 #error "LENVRA_PATTERN_EXE must name the lenvra-pattern program"
+#endif
+#ifndef LENVRA_VERSION
+#error "LENVRA_VERSION must give the project's version"
 #endif
 #ifndef LENVRA_EXAMPLE_JOB
 #error "LENVRA_EXAMPLE_JOB must name the example job file"
@@ -110,6 +120,37 @@ TEST_F(CliTest, GeometryOfTheExampleJobFile) {
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
 }
 
+TEST_F(CliTest, GeometryReportKeepsItsKeysOrderAndNumberForms) {
+    const Result r = run({LENVRA_EXAMPLE_JOB, "--geometry", "--date", "05/03/2024"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Every member on a line of its own, two blanks in, in this order.
+    const std::vector<std::string> keys = {
+        "seg_length", "lines_gap", "tickMargin", "l_width", "mode", "headerh", "nb", "printden", "framew",
+        "frameh", "marginh", "lpic", "scale", "comment", "pattern_mode", "theme", "ver_printden", "cpw", "nim",
+        "cell_size", "gamma", "framewp", "dlpi", "npw_float", "n_cells", "npw", "shift", "eta", "framehp",
+        "second_colour_view", "nsteps", "nph", "marginhp", "cmh", "OS", "date", "canvas_width", "canvas_height",
+        "warped_width", "ruler_width", "lpi_column_width", "headerhp", "annotated_width", "annotated_height",
+        "margins_width", "margins_height", "final_width", "final_height", "peak_memory_bytes"};
+    std::istringstream lines(r.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "{");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_TRUE(std::getline(lines, line));
+        const std::string start = "  \"" + keys[i] + "\": ";
+        EXPECT_EQ(line.substr(0, start.size()), start);
+        EXPECT_EQ(line.back() == ',', i + 1 < keys.size()) << line;
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "}");
+    EXPECT_FALSE(std::getline(lines, line));
+    // Doubles as number text: ".0" on whole numbers, shortest round trip.
+    const std::pair<const char*, const char*> forms[] = {
+        {"seg_length", "20.0"}, {"scale", "0.006666666666666667"}, {"dlpi", "0.1"},
+        {"npw_float", "11038.71829105474"}, {"l_width", "4"}, {"mode", "\"L\""}, {"OS", "\"Linux\""}};
+    for (const auto& [key, value] : forms) EXPECT_EQ(member(r.out, key), value) << key;
+}
+
 TEST_F(CliTest, GeometryOfTheOtherWorkedExamples) {
     struct Case {
         std::string text;
@@ -179,6 +220,32 @@ TEST_F(CliTest, TimingsNameEveryStage) {
         EXPECT_NE(r.err.find(std::string("timing: ") + stage), std::string::npos) << stage;
 }
 
+// libtiff's own tools read the compressed files as the uncompressed one:
+// tiffinfo names the scheme, tiffcmp compares the decoded pixels (-t: the
+// compression tag differs by design; without -t it would stop there).
+TEST_F(CliTest, CompressedPatternsHoldTheUncompressedPixelsForLibtiffsTools) {
+    const fs::path job = job_file(job_text("720", "97.7", "13.1", "41", "center", "bright"));
+    const fs::path plain = dir_ / "plain.tif";
+    ASSERT_EQ(run({job.string(), "-o", plain.string(), "--quiet", "--date", "05/03/2024"}).status, 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"deflate", "Compression Scheme: AdobeDeflate"}, {"lzw", "Compression Scheme: LZW"}, {"none", "None"}};
+    for (const auto& [name, scheme] : cases) {
+        const fs::path packed = dir_ / (std::string(name) + ".tif");
+        const Result r = run({job.string(), "-o", packed.string(), "--quiet", "--date", "05/03/2024", "--compress", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::system(("tiffcmp -t '" + plain.string() + "' '" + packed.string() + "' >/dev/null").c_str()), 0)
+            << name;
+        EXPECT_EQ(std::system(("tiffinfo '" + packed.string() + "' > '" + (dir_ / "info").string() + "' 2>&1").c_str()), 0);
+        EXPECT_NE(read_file(dir_ / "info").find(scheme), std::string::npos) << read_file(dir_ / "info");
+        EXPECT_TRUE(open_image(packed) == open_image(plain)) << name;
+        if (std::string(name) != "none") EXPECT_LT(fs::file_size(packed), fs::file_size(plain) / 4) << name;
+    }
+    // tiffcmp does tell different pixels apart.
+    const fs::path other = dir_ / "other.tif";
+    ASSERT_EQ(run({job.string(), "-o", other.string(), "--quiet", "--date", "06/03/2024", "--compress", "deflate"}).status, 0);
+    EXPECT_NE(std::system(("tiffcmp -t '" + plain.string() + "' '" + other.string() + "' >/dev/null").c_str()), 0);
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
     const std::string job = job_file(job_text("700", "20", "10", "25")).string();
     const std::vector<std::vector<std::string>> cases = {
@@ -195,9 +262,51 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find(cli::kUsage), std::string::npos) << r.err;
     }
-    const Result help = run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, std::string(cli::kUsage) + "\n");
+}
+
+TEST_F(CliTest, UsageErrorsNameTheOption) {
+    const std::string job = job_file(job_text("700", "20", "10", "25")).string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "JOBFILE is required"},
+        {{job}, "-o,--output is required (unless --geometry)"},
+        {{job, "-o"}, "--output"},
+        {{job, "-o", ""}, "--output: the output file name is empty"},
+        {{"", "-o", "x.tif"}, "JOBFILE: the job file name is empty"},
+        {{job, "-o", "x.tif", "--colour"}, "--colour"},
+        {{job, "-o", "x.tif", "--date", "31/02/2024"}, "--date: \"31/02/2024\" is not a date DD/MM/YYYY"},
+        {{job, "-o", "x.tif", "--date"}, "--date"},
+        {{job, "-o", "x.tif", "--compress", "zip"}, "--compress"},
+        {{job, "-o", "x.tif", "--compress"}, "--compress"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("lenvra-pattern: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CliTest, HelpDescribesEveryOptionAndTheExitStatusesAndVersionPrintsTheVersion) {
+    for (const char* flag : {"--help", "-h"}) {
+        const Result help = run({flag});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind(std::string(cli::kUsage) + "\n", 0), 0u) << help.out;
+        for (const char* part : {"JOBFILE", "-o,--output OUT.tif", "--date DD/MM/YYYY", "--geometry", "--quiet",
+                                 "--timings", "--version", "-h,--help", "Exit status:", "  0  done",
+                                 "  1  the job was refused or failed", "  2  the command line is wrong"})
+            EXPECT_NE(help.out.find(part), std::string::npos) << part;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line != cli::kUsage) EXPECT_LE(line.size(), 80u) << line;
+    }
+    // Help is answered whatever else the line holds.
+    EXPECT_EQ(run({"job.txt", "--help"}).status, 0);
+
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("lenvra-pattern ") + LENVRA_VERSION + "\n");
 }
 
 TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
@@ -336,6 +445,87 @@ TEST_F(CliTest, OutsideTextInMessagesIsEscapedAndShortened) {
     }
 }
 
+TEST(ProgressDisplay, EachStyleWritesTheTextsItsOwnWay) {
+    struct Case {
+        cli::ProgressStyle style;
+        std::string written;
+    };
+    // Two texts, a message from elsewhere, a third text, the end of the job.
+    const Case cases[] = {
+        {cli::ProgressStyle::quiet, "message\n"},
+        {cli::ProgressStyle::lines, "Creating pattern...\nInterlacing...\nmessage\nJob completed.\n"},
+        {cli::ProgressStyle::in_place,
+         "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\nmessage\n\r\x1b[KJob completed.\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream err;
+        cli::ProgressDisplay progress(err, c.style);
+        progress.set("Creating pattern...");
+        progress.set("Interlacing...");
+        progress.end_line();
+        err << "message\n";
+        progress.end_line();  // no line open: nothing
+        progress.set("Job completed.");
+        EXPECT_EQ(progress.get(), "Job completed.");
+        progress.end_line();
+        EXPECT_EQ(err.str(), c.written) << static_cast<int>(c.style);
+    }
+}
+
+// In process, with standard error taken for a terminal.
+TEST_F(CliTest, OnATerminalTheStagesShareOneLineEndedBeforeOtherMessages) {
+    const fs::path job = job_file(job_text("700.0", "20.0", "10.0", "25.0"));
+    const fs::path tif = dir_ / "t.tif";
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--date", "05/03/2024"}, out, err, true), 0) << err.str();
+    EXPECT_EQ(err.str(), "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\r\x1b[KAdding alignment aids..."
+                         "\r\x1b[KCalibrating...\r\x1b[KJob completed.\nPattern saved to " + tif.string() + "\n");
+
+    // Timing lines stand on lines of their own between the stages.
+    std::ostringstream timed;
+    ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--timings"}, out, timed, true), 0);
+    EXPECT_NE(timed.str().find("\r\x1b[KAdding alignment aids...\ntiming: plan"), std::string::npos) << timed.str();
+    EXPECT_EQ(timed.str().find("...timing"), std::string::npos) << timed.str();
+
+    std::ostringstream quiet;
+    ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--quiet"}, out, quiet, true), 0);
+    EXPECT_EQ(quiet.str(), "");
+    EXPECT_EQ(out.str(), "");
+}
+
+// The program itself on a pseudo-terminal: it finds that standard error is
+// a terminal and rewrites its line; TERM=dumb gets plain lines.
+TEST_F(CliTest, OnAPseudoTerminalTheProgressIsRewrittenInPlace) {
+    const fs::path job = job_file(job_text("700.0", "20.0", "10.0", "25.0"));
+    const fs::path tif = dir_ / "pty.tif";
+    for (const char* term : {"xterm", "dumb"}) {
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("TERM", term, 1);
+            ::execl(LENVRA_PATTERN_EXE, LENVRA_PATTERN_EXE, job.c_str(), "-o", tif.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::string seen;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) seen.append(buf, static_cast<std::size_t>(n));
+        ::close(master);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+        // The terminal turns each "\n" into "\r\n".
+        if (std::string(term) == "xterm") {
+            EXPECT_EQ(seen, "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\r\x1b[KAdding alignment aids..."
+                            "\r\x1b[KCalibrating...\r\x1b[KJob completed.\r\nPattern saved to " + tif.string() + "\r\n");
+        } else {
+            EXPECT_EQ(seen, "Creating pattern...\r\nInterlacing...\r\nAdding alignment aids...\r\nCalibrating...\r\n"
+                            "Job completed.\r\nPattern saved to " + tif.string() + "\r\n");
+        }
+    }
+}
+
 TEST(CliArgs, DatesMustBeRealDays) {
     EXPECT_TRUE(cli::valid_date("05/03/2024"));
     EXPECT_TRUE(cli::valid_date("29/02/2024"));
@@ -344,6 +534,24 @@ TEST(CliArgs, DatesMustBeRealDays) {
     EXPECT_FALSE(cli::valid_date("5/3/2024"));
     EXPECT_FALSE(cli::valid_date("00/01/2024"));
     EXPECT_FALSE(cli::valid_date("01/13/2024"));
+}
+
+TEST(GeometryReport, DoublesAreNumberTextWhereJsonWritersDiffer) {
+    // Between 10^15 and 10^16 the shortest form of a JSON writer turns to an
+    // exponent, number text does not; below 10^-4 both take one.
+    PatternJob job = derive_geometry(test::job_record({}));
+    const StageSizes sizes = stage_sizes(job);
+    job.framew = 2e15;
+    job.frameh = 1e16;
+    job.scale = 0.00001;
+    job.printden = 0.1 + 0.2;
+    const std::string report = cli::geometry_json(job, sizes, 0);
+    EXPECT_EQ(member(report, "framew"), "2000000000000000.0");
+    EXPECT_EQ(member(report, "frameh"), "1e+16");
+    EXPECT_EQ(member(report, "scale"), "1e-05");
+    EXPECT_EQ(member(report, "printden"), "0.30000000000000004");
+    job.lpic = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(cli::geometry_json(job, sizes, 0), std::invalid_argument);
 }
 
 TEST(GeometryReport, CommentsAreValidJsonStrings) {
