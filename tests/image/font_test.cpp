@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -114,6 +115,26 @@ TEST(TextBox, EveryInkedPixelIsInsideAndTheEdgesAreTouched) {
         EXPECT_EQ(ink_box(img, 255), box) << text;
         EXPECT_GE(box.left, 0) << text;
         EXPECT_GT(box.width(), 0) << text;
+    }
+}
+
+// Text boxes are measured without rendering; at every size they must be the
+// box of the pixels that drawing (which renders) then changes. All boxes of a
+// size are taken before the first text is drawn.
+TEST(TextBox, MeasuredBeforeDrawingEqualsTheDrawnInkAtEverySize) {
+    const std::vector<std::string> texts = {"0123456789.", "25.0", "24.85", "1e+16", "-0.5",
+                                            "Prüfmuster Ω – №3", "AV Tj g", "05/03/2024, printing density"};
+    std::vector<int> sizes;
+    for (int size = 1; size <= 64; ++size) sizes.push_back(size);
+    for (int size : {77, 100, 110, 137, 200, 247, 413, 611, 1020}) sizes.push_back(size);
+    for (int size : sizes) {
+        const Font font = Font::load(kFontName, size);
+        std::vector<Box> boxes;
+        for (const std::string& text : texts) boxes.push_back(font.text_box(text));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const Image img = drawn(font, texts[i]);
+            ASSERT_EQ(ink_box(img, 255), boxes[i]) << "size " << size << ": " << texts[i];
+        }
     }
 }
 
