@@ -162,6 +162,11 @@ struct Font::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int ascender = 0;  // whole pixels above the baseline
+    // How far left of the pen a later glyph can reach, in pixels: the
+    // farthest any glyph of the face inks left of its origin, plus room for
+    // kerning, which moves the pen back by a fraction of an em per pair (and
+    // each pair brings an advance that carries the pen forward again).
+    std::int64_t reach = 0;
     bool kerning = false;
     FT_Int32 load_flags = FT_LOAD_DEFAULT;
 
@@ -233,12 +238,17 @@ struct Font::Impl {
     }
 
     // The inked glyphs of a text, placed from the anchor, rendered when
-    // `render` is set. Call with the mutex held.
-    std::vector<Placed> layout(std::string_view utf8, bool render) {
+    // `render` is set. Call with the mutex held. The layout ends once the
+    // pen has passed `stop` (pixels right of the anchor) by more than
+    // `reach`: the glyphs after that point lie right of `stop`.
+    std::vector<Placed> layout(std::string_view utf8, bool render,
+                               std::int64_t stop = std::numeric_limits<std::int64_t>::max()) {
         std::vector<Placed> placed;
         FT_Pos pen = 0;  // 26.6
         FT_UInt previous = 0;
-        for (const char32_t cp : decode_utf8(utf8)) {
+        for (std::size_t at = 0; at < utf8.size();) {
+            if (stop != std::numeric_limits<std::int64_t>::max() && (pen >> 6) - reach > stop) break;
+            const char32_t cp = next_code_point(utf8, at);
             if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
             const FT_UInt index = FT_Get_Char_Index(face, cp);
             if (kerning && previous != 0 && index != 0) {
@@ -289,6 +299,12 @@ Font Font::load(std::string_view name, int pixel_size) {
     FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE);
     impl->ascender = static_cast<int>((impl->face->size->metrics.ascender + 32) >> 6);
     impl->kerning = FT_HAS_KERNING(impl->face);
+    {
+        const FT_Face face = impl->face;
+        const std::int64_t units = std::max<std::int64_t>(face->units_per_EM, 1);
+        const std::int64_t left_overhang = std::max<std::int64_t>(0, -static_cast<std::int64_t>(face->bbox.xMin));
+        impl->reach = left_overhang * pixel_size / units + 2 * static_cast<std::int64_t>(pixel_size) + 2;
+    }
     // Outlines rather than embedded bitmap strikes: the same anti-aliased
     // look at every size.
     if (FT_IS_SCALABLE(impl->face)) impl->load_flags |= FT_LOAD_NO_BITMAP;
@@ -330,7 +346,9 @@ void Font::draw(Image& image, std::int64_t x, std::int64_t y, std::string_view u
     if (!impl_) moved_from();
     std::lock_guard lock(impl_->mutex);
     const int ch = image.channels();
-    for (const Placed& p : impl_->layout(utf8, true)) {
+    // Only the glyphs that can reach the image are laid out, so a text far
+    // longer than the image is wide costs no more than what shows of it.
+    for (const Placed& p : impl_->layout(utf8, true, image.width() - x)) {
         const Glyph& g = *p.glyph;
         const std::int64_t gx = x + p.x, gy = y + p.y;
         const std::int64_t c0 = std::max<std::int64_t>(0, -gx);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+
+#include <sys/resource.h>
 #include <vector>
 
 #include <ft2build.h>
@@ -264,6 +266,47 @@ TEST(Draw, IsPlacedAtItsAnchorAndCutAtTheEdges) {
         paste(expected, crop(reference, Box{0, 0, w, h}), x, y);
         EXPECT_TRUE(img == expected) << "at " << x << ", " << y;
     }
+}
+
+// A text longer than the image is laid out only as far as it can show: the
+// pixels are those of the whole text drawn on a wide image and cut at the
+// narrow one's edge, for cuts at every column across glyphs that kern
+// ("AV", "To") or ink left of their origin ("j").
+TEST(Draw, TextPastTheRightEdgeDrawsWhatTheWholeTextWould) {
+    const Font font = Font::load(kFontName, 30);
+    const std::string text = "AVAJ jTo yj, Wave AV. To jj " + std::string(40, 'j') + "AV To";
+    const Image wide = drawn(font, text);
+    const int h = wide.height();
+    for (int x : {0, 7, -23}) {
+        Image whole(wide.width() + 64, h, Mode::L, kWhite);
+        font.draw(whole, x, 0, text, kBlack);
+        for (int w = 1; w < 180; ++w) {
+            Image cut(w, h, Mode::L, kWhite);
+            font.draw(cut, x, 0, text, kBlack);
+            ASSERT_TRUE(cut == crop(whole, Box{0, 0, w, h})) << "width " << w << " anchor " << x;
+        }
+    }
+}
+
+// 40 million characters in a header 400 pixels wide, drawn with at most 1 GB
+// of address space: laying out every glyph would need more (a placed glyph
+// and a code point each). Exits 0 when the pixels are those of the text's
+// first 60 characters. Run in a child process.
+[[noreturn]] void draw_a_very_long_text_in_1_gb() {
+    const Font font = Font::load(kFontName, 40);
+    const std::string text = " 05/03/2024, printing density: 700.0ppi, " + std::string(40'000'000, 'x');
+    Image short_text(400, 50, Mode::L, kWhite);
+    font.draw(short_text, 0, 0, text.substr(0, 60), kBlack);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t{1} << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    Image img(400, 50, Mode::L, kWhite);
+    font.draw(img, 0, 0, text, kBlack);
+    std::exit(img == short_text ? 0 : 1);
+}
+
+TEST(Draw, AVeryLongTextIsNotLaidOutPastTheImage) {
+    EXPECT_EXIT(draw_a_very_long_text_in_1_gb(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Font, MovesKeepTheFace) {
