@@ -70,5 +70,19 @@ void BM_Margins(benchmark::State& state) {
 }
 BENCHMARK(BM_Margins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The margin target of a coarse pitch: lpic 1 at 700 and 1440 ppi gives
+// cells of 700 and 1440 pixels and 351 and 721 steps, each step's cell drawn
+// that many times wider before it is reduced. A few rows high, so that the
+// time is the drawing and reduction of the steps, not the filling of rows.
+void BM_TargetCoarsePitch(benchmark::State& state) {
+    const int cell_size = static_cast<int>(state.range(0));
+    const int nsteps = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        Image t = target(4, 1, cell_size, nsteps, Mode::L);
+        benchmark::DoNotOptimize(t.data());
+    }
+}
+BENCHMARK(BM_TargetCoarsePitch)->Args({700, 351})->Args({1440, 721})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace lenvra

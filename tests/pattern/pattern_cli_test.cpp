@@ -346,6 +346,28 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
     }
 }
 
+// At 130 000 ppi the label font is 46 063 pixels: a glyph bitmap alone would
+// take about a gigabyte. The labels are measured without bitmaps, so the
+// geometry (label column as wide as rendering gives it) and the job's
+// refusal for memory both come within 1.5 GB of address space.
+TEST_F(CliTest, HugeDensityIsMeasuredAndRefusedWithoutRenderingTheLabels) {
+    const fs::path job = job_file(job_text("130000", "400.0", "10.0", "25.0"));
+    const std::string limit = "ulimit -v 1500000;";
+    const Result g = run({job.string(), "--geometry"}, limit);
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(member(g.out, "lpi_column_width"), "93600");
+    EXPECT_EQ(member(g.out, "final_width"), "29224000");
+    EXPECT_EQ(member(g.out, "final_height"), "127954");
+
+    const fs::path out = dir_ / "huge.tif";
+    const Result r = run({job.string(), "-o", out.string(), "--quiet"}, limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: The pattern would be 29224000 x 127954 pixels (3739327.7 million pixels) and "
+                          "needs about 7478.72 GB of memory, but only ", 0), 0u)
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(CliTest, UnreadableJobFileAndUnwritableOutputExitWithOne) {
     const Result missing = run({(dir_ / "nothing.txt").string(), "-o", (dir_ / "x.tif").string()});
     EXPECT_EQ(missing.status, 1);
