@@ -243,8 +243,7 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
         Font::load(label_font_name(job.OS), static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
     const std::string date = job.date.empty() ? local_date_text() : job.date;
     const std::string text = header_text(job, date);
-    const std::int64_t inked = std::clamp<std::int64_t>(header_font.text_box(text).right, 0, width);
-    parts.header = Image(static_cast<int>(inked), headerhp, Mode::L, kWhite);
+    parts.header = Image(width, headerhp, Mode::L, kWhite);
     header_font.draw(parts.header, 0, 0, text, kBlack);
     return parts;
 }

@@ -80,8 +80,7 @@ struct AnnotationParts {
         std::int64_t left = 0;
     };
     std::vector<Side> sides;
-    // The header rows: white with the header's text, as wide as the text
-    // (white beyond).
+    // The header rows: white with the header's text, the assembled width.
     Image header;
 };
 
