@@ -1,5 +1,5 @@
 // Writing the pattern's final image to a TIFF band by band as it is drawn, so
-// that memory does not grow with the pattern's height: one band buffer,
+// that memory does not grow with the pattern's height: two band buffers,
 // reused, whatever the image's size.
 #pragma once
 
@@ -13,9 +13,11 @@
 namespace lenvra {
 
 // The bytes of a band: whole strips of about this size (at least one strip).
-inline constexpr std::size_t kBandBytes = std::size_t{32} << 20;
+// Two bands are held, one drawn while the other is written.
+inline constexpr std::size_t kBandBytes = std::size_t{8} << 20;
 
-// Seconds spent drawing and writing, for the timings.
+// Seconds spent drawing, and waiting for the writing (which overlaps the
+// drawing of the next band), for the timings.
 struct StreamTimes {
     double draw = 0;
     double save = 0;

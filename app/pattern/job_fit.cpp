@@ -71,9 +71,10 @@ std::uint64_t peak_memory(const StageSizes& s, PatternOutput output) {
     const std::int64_t widest = std::max({s.canvas.width, s.annotated.width, s.margins.width, s.final_image.width});
     const std::uint64_t rows = add({px({s.canvas.width, 2}), mul(static_cast<std::uint64_t>(std::max<std::int64_t>(s.canvas.height, 0)), 8),
                                     px({widest, kRowsPerThread * kMaxThreadsCounted})});
-    // A band and, compressed, as many bytes again for its strips.
+    // Two bands (one drawn while the other is written) and, compressed, as
+    // many bytes again for their strips.
     const std::uint64_t band =
-        mul(std::max<std::uint64_t>(kBandBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(s.final_image.width, 0))), 2);
+        mul(std::max<std::uint64_t>(kBandBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(s.final_image.width, 0))), 4);
     const std::uint64_t image = output == PatternOutput::InMemory ? px(s.final_image) : std::min(band, add(px(s.final_image), px(s.final_image)));
     return add({sides, target, header, rows, image, kFixedOverhead});
 }

@@ -27,9 +27,22 @@ namespace {
 // that decode a strip at a time.
 constexpr std::size_t kStripBytes = std::size_t{1} << 19;
 
-// zlib's fastest level: the pattern is long runs of black and white, which
-// every level packs about as tightly.
-constexpr int kDeflateLevel = Z_BEST_SPEED;
+// One zlib stream of `size` bytes into `out` (resized to it; its capacity is
+// kept for the next band). The fastest level: the pattern is long runs of
+// black and white, which it packs to a few percent. (Run-length matches
+// alone, Z_RLE, save a tenth of the time but make files twice as large.)
+bool deflate_strip(const std::uint8_t* data, uLong size, std::vector<std::uint8_t>& out) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out.resize(deflateBound(&z, size));
+    z.next_in = const_cast<Bytef*>(data);  // zlib only reads it
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    return deflateEnd(&z) == Z_OK && done;
+}
 
 // A resolution as the shortest text that reads back to the same double.
 std::string resolution_text(double value) {
@@ -151,10 +164,7 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
         for (std::uint32_t k = 0; k < strips; ++k) {
             const uLong raw = static_cast<uLong>(strip_rows(k) * s.row_bytes);
             std::vector<std::uint8_t>& out = s.packed[k];
-            uLongf size = compressBound(raw);
-            if (out.size() < size) out.resize(size);
-            failed = compress2(out.data(), &size, strip_data(k), raw, kDeflateLevel) != Z_OK || failed;
-            out.resize(size);  // keeps the capacity for the next band
+            failed = !deflate_strip(strip_data(k), raw, out) || failed;
         }
         if (failed) codec::fail_write(s.path, "zlib could not compress a strip");
     }
