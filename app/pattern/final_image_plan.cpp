@@ -1,8 +1,7 @@
 #include "pattern/final_image_plan.h"
 
-#include <omp.h>
-
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -197,15 +196,6 @@ void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t st
             }
         }
     }
-}
-
-std::uint64_t FinalImagePlan::parts_bytes() const {
-    const Parts& p = *parts_;
-    std::uint64_t bytes = p.background.size_bytes() + p.laid.size_bytes() + p.canvas.rows.size() * sizeof(void*) +
-                          p.annotation.dashed.size_bytes() + p.annotation.header.size_bytes() + p.stripes.size() +
-                          p.target.size_bytes();
-    for (const AnnotationParts::Side& side : p.annotation.sides) bytes += side.image.size_bytes();
-    return bytes;
 }
 
 Image draw_final_image(const FinalImagePlan& plan) {

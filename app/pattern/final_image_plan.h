@@ -47,10 +47,6 @@ public:
     // threads.
     void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride) const;
 
-    // The bytes the plan's parts hold, and those a band of `rows` rows needs
-    // besides its output (row buffers per thread).
-    std::uint64_t parts_bytes() const;
-
 private:
     struct Parts;
     std::unique_ptr<const Parts> parts_;

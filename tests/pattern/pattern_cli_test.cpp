@@ -363,7 +363,7 @@ TEST_F(CliTest, HugeDensityIsMeasuredAndRefusedWithoutRenderingTheLabels) {
     const Result r = run({job.string(), "-o", out.string(), "--quiet"}, limit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Error: The pattern would be 29224000 x 127954 pixels (3739327.7 million pixels) and "
-                          "needs about 1806.62 GB of memory, but only ", 0), 0u)
+                          "needs about 1806.67 GB of memory, but only ", 0), 0u)
         << r.err;
     EXPECT_FALSE(fs::exists(out));
 }
