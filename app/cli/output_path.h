@@ -15,9 +15,9 @@ struct OutputRefused : std::runtime_error {
 
 // The file that `typed` names, with `extension` (".tif") added when the name
 // has none, after checking that it can be written: the name is no folder
-// (""DIR" is a folder", with the name as typed; a name ending in a separator
-// names a folder too), its folder exists and takes a new file, and the name
-// is within the file system's length limit. Throws OutputRefused.
+// (`"DIR" is a folder`, the name quoted as typed; a name ending in a
+// separator names a folder too), its folder exists and takes a new file, and
+// the name is within the file system's length limit. Throws OutputRefused.
 //   "out" -> "out.tif"    "out.tif" -> "out.tif"    "/tmp" -> refused
 std::string checked_output_path(const std::string& typed, const std::string& extension);
 
