@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev libgl-dev xvfb xauth
   # command-line parsing and JSON output
   libcli11-dev nlohmann-json3-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers, and its OpenMP
+  clang-14 libclang-rt-14-dev libomp-14-dev
 )
 
 missing=()
