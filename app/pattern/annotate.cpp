@@ -243,7 +243,14 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
         Font::load(label_font_name(job.OS), static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
     const std::string date = job.date.empty() ? local_date_text() : job.date;
     const std::string text = header_text(job, date);
-    parts.header = Image(width, headerhp, Mode::L, kWhite);
+    // A header of ordinary length is measured and drawn only as wide as its
+    // ink (white beyond it); a very long comment is not measured, since
+    // drawing lays it out only as far as the rows reach.
+    constexpr std::size_t kMeasuredHeaderBytes = 4096;
+    const std::int64_t inked =
+        text.size() <= kMeasuredHeaderBytes ? std::clamp<std::int64_t>(header_font.text_box(text).right, 0, width)
+                                            : width;
+    parts.header = Image(static_cast<int>(inked), headerhp, Mode::L, kWhite);
     header_font.draw(parts.header, 0, 0, text, kBlack);
     return parts;
 }

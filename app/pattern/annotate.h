@@ -80,7 +80,8 @@ struct AnnotationParts {
         std::int64_t left = 0;
     };
     std::vector<Side> sides;
-    // The header rows: white with the header's text, the assembled width.
+    // The header rows: white with the header's text, at most the assembled
+    // width wide (white beyond).
     Image header;
 };
 

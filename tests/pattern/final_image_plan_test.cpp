@@ -122,6 +122,53 @@ TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Jobs, FinalImagePlanTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The pixels of jobs as the program made them before it drew each pixel once
+// (FNV-1a of the decoded rows, header date 05/03/2024): a guard independent
+// of the building blocks the staged and the drawn job now share.
+std::uint64_t fnv1a(const Image& im) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) h = (h ^ im.at(x, y)) * 0x100000001b3ull;
+    return h;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
+    struct Recorded {
+        JobInput in;
+        int width, height;
+        std::uint64_t digest;
+    };
+    const Recorded cases[] = {
+        {kCases[0].in, 12544, 690, 0x124e5a1b7aa023e9ull},
+        {kCases[1].in, 5628, 891, 0x7dabc303b313f939ull},
+        {kCases[2].in, 5628, 891, 0xde8c62c91cd7609eull},
+        {kCases[3].in, 3722, 683, 0xe6c35992f92e590eull},
+        {kCases[4].in, 5100, 590, 0xc8336d7b53acb9d6ull},
+        {kCases[5].in, 3698, 531, 0x80bd456a7c41cf54ull},
+        {kCases[6].in, 4126, 654, 0x8701a1e398ad60f7ull},
+        {{1200, 51, 12, 2, 60, 0.02, "x", "edge", "bright"}, 3680, 991, 0xed9c3096447c2893ull},
+        {{1440, 60, 25, 1.5, 47.3, 0.03, "long comment, with commas", "center", "bright"}, 6636, 1870,
+         0x407da346aa2401efull},
+        // A comment far wider than the pattern: drawn only as far as it shows.
+        {{700, 123.4, 17.3, 5, 25, 0.1, repeated("long comment ", 400), "center", "bright"}, 5628, 891,
+         0x5bd5e2762dfc421cull},
+    };
+    for (const Recorded& c : cases) {
+        toolkit::ScriptedToolkit tk;
+        PatternJob job = prepared(c.in);
+        const Image drawn = draw_final_image(FinalImagePlan(job, tk));
+        EXPECT_EQ(drawn.width(), c.width) << c.in.ppi << " " << c.in.fw;
+        EXPECT_EQ(drawn.height(), c.height) << c.in.ppi << " " << c.in.fw;
+        EXPECT_EQ(fnv1a(drawn), c.digest) << c.in.ppi << " " << c.in.fw;
+    }
+}
+
 TEST(FinalImagePlan, RowsOutsideTheImageAreRefused) {
     toolkit::ScriptedToolkit tk;
     PatternJob job = prepared(kCases[0].in);
