@@ -13,13 +13,15 @@ packages=(
   # locale sources, for the tests that read numbers under a decimal-comma locale
   locales
   # images and text
-  libtiff-dev libtiff-tools libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  libtiff-dev libtiff-tools zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # homography, logging
   libeigen3-dev libspdlog-dev
   # desktop program (Qt 6 Widgets) and running it without a display
   qt6-base-dev libgl-dev xvfb xauth
   # command-line parsing and JSON output
   libcli11-dev nlohmann-json3-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers, and its OpenMP
+  clang-14 libclang-rt-14-dev libomp-14-dev
 )
 for group in "$@"; do
   case $group in

@@ -66,6 +66,13 @@ ParsedArgs parse_cli_args(const std::vector<std::string>& args, std::ostream& ou
         ->option_text("DD/MM/YYYY")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->check(date_check);
+    app.add_option("--compress", o.compress,
+                   wrap_words("the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or "
+                              "\"lzw\", which image editors and RIPs read alike; the pattern's long runs of "
+                              "black and white make compressed files a small part of the size"))
+        ->option_text("deflate|lzw|none")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->check(CLI::IsMember({"deflate", "lzw", "none"}));
     app.add_flag("--geometry", o.geometry,
                  wrap_words("print the job's derived values and image sizes as JSON on standard output "
                             "and write no image (-o is not needed)"));

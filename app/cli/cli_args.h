@@ -9,12 +9,14 @@
 namespace lenvra::cli {
 
 inline constexpr const char* kUsage =
-    "usage: lenvra-pattern JOBFILE -o OUT.tif [--date DD/MM/YYYY] [--geometry] [--quiet] [--timings]";
+    "usage: lenvra-pattern JOBFILE -o OUT.tif [--date DD/MM/YYYY] [--compress deflate|lzw|none] [--geometry] "
+    "[--quiet] [--timings]";
 
 struct CliOptions {
     std::string jobfile;
     std::string output;   // -o / --output; not needed with --geometry
     std::string date;     // the header's date; empty: today
+    std::string compress = "none";  // the TIFF's strips: "none", "deflate" or "lzw"
     bool geometry = false;  // print the derived values as JSON, write no image
     bool quiet = false;     // no progress lines
     bool timings = false;   // each stage's wall time on standard error
@@ -25,7 +27,8 @@ struct CliOptions {
 // naming the option with the usage line (2, written to `err`): an unknown
 // option, a missing or second job file, an option without its value, an
 // empty name, no -o (unless --geometry), a date that is not a real day
-// written DD/MM/YYYY. A repeated option takes its last value.
+// written DD/MM/YYYY, a compression other than deflate, lzw or none. A
+// repeated option takes its last value.
 struct ParsedArgs {
     CliOptions options;
     std::optional<int> exit_status;

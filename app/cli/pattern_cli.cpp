@@ -16,6 +16,7 @@
 #include "output_path.h"
 #include "progress_display.h"
 #include "image/codecs.h"
+#include "image/tiff_strip_writer.h"
 #include "toolkit/toolkit_rules.h"
 #include "pattern/annotate.h"
 #include "pattern/job_fit.h"
@@ -65,12 +66,12 @@ int report_geometry(const JobRecord& values, const std::string& OS, const std::s
     const StageSizes sizes = stage_sizes(job);
     // Images too large for any machine are refused here too; whether this
     // machine's memory suffices is left to the job itself.
-    if (const auto refusal = fit_refusal(sizes, std::nullopt)) {
+    if (const auto refusal = fit_refusal(sizes, std::nullopt, PatternOutput::Streamed)) {
         err << "Error: " << *refusal << '\n';
         return kFailed;
     }
     job.npw = npw;  // reported as the geometry sets it
-    out << geometry_json(job, sizes, peak_memory(sizes));
+    out << geometry_json(job, sizes, peak_memory(sizes, PatternOutput::Streamed));
     return kDone;
 }
 
@@ -101,6 +102,9 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
     NoWindowFrame frame;
     PathsRecord paths{{"job", ""}, {"out", ""}};
     PatternJobContext ctx{tk, info, frame, nullptr, paths, {}, OS, false, nullptr, date, std::nullopt, nullptr};
+    // The file is known before the job starts: the pattern goes straight to it.
+    ctx.stream_to = utf8_path(output);
+    ctx.compression = tiff_compression_from_name(o.compress);
     if (o.timings)
         ctx.stage_done = [&err, &info](const std::string& stage, double seconds) {
             info.end_line();

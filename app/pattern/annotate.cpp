@@ -120,25 +120,6 @@ Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes)
                     layout};
 }
 
-// The lines of every labelled row, then the centre column over them.
-void draw_on_pattern(const PatternJob& job, const AnnotationPasses& passes, Image& pattern) {
-    const std::int64_t W = pattern.width();
-    const Image line =
-        dashed_line(W, mm2pix(PatternJob::seg_length, job.gamma), PatternJob::l_width);
-    std::int64_t last = std::numeric_limits<std::int64_t>::min();
-    for (const LabelledRow& row : passes.rows) {
-        // Every row of the line is the same, so a repeated row changes nothing.
-        if (row.linep == last) continue;
-        paste(pattern, line, 0, row.linep);
-        last = row.linep;
-    }
-    if (job.pattern_mode == "center" && job.theme == "bright") {
-        const std::int64_t left = centre_column_left(W, job.cell_size);
-        fill(pattern, Box{left, 0, left + centre_column_width(W, job.cell_size), pattern.height()},
-             kWhite);
-    }
-}
-
 // The tick ruler: white, with the ticks at its left edge. Ticks are black, so
 // filling their boxes is the same as pasting black tick images.
 Image make_tick_ruler(const PatternJob& job, const AnnotationPasses& passes, int ruler_width) {
@@ -214,6 +195,72 @@ std::optional<std::string> annotation_refusal(const PatternJob& job) {
     return plan_passes(job).refusal;
 }
 
+AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit::Toolkit& tk) {
+    // Refuses, among others, a step outside 0.001 to 1 ("Scale is too small",
+    // "Scale is too big") before anything else.
+    AnnotationPasses passes = plan_passes(job);
+    if (passes.refusal) refuse(tk, *passes.refusal);
+
+    const Measured m = measure(job, W, std::move(passes));
+    AnnotationParts parts;
+    parts.layout = m.layout;
+    parts.pattern_width = W;
+    const int width = to_int(m.layout.width, "annotated width");
+    to_int(m.layout.height, "annotated height");
+    const int ruler_width = to_int(m.layout.ruler_width, "ruler width");
+    const int column_width = to_int(m.layout.lpi_column_width, "label column width");
+    const int headerhp = to_int(m.layout.headerhp, "header height");
+
+    // Every row of a dashed line is the same, so a repeated row changes nothing.
+    parts.dashed = dashed_line(W, mm2pix(PatternJob::seg_length, job.gamma), 1);
+    for (const LabelledRow& row : m.passes.rows)
+        if (parts.line_tops.empty() || parts.line_tops.back() != row.linep) parts.line_tops.push_back(row.linep);
+    std::sort(parts.line_tops.begin(), parts.line_tops.end());
+    parts.line_tops.erase(std::unique(parts.line_tops.begin(), parts.line_tops.end()), parts.line_tops.end());
+    if (job.pattern_mode == "center" && job.theme == "bright") {
+        const std::int64_t left = centre_column_left(W, job.cell_size);
+        parts.centre_column = Box{left, 0, left + centre_column_width(W, job.cell_size), job.nph};
+    }
+
+    Image ruler = make_tick_ruler(job, m.passes, ruler_width);
+    Image column = make_label_column(job, m);
+    if (job.pattern_mode == "center") {
+        Image mirrored = mirror(ruler);
+        parts.pattern_left = column_width + ruler_width;
+        parts.sides.push_back({column, 0});
+        parts.sides.push_back({std::move(mirrored), column_width});
+        parts.sides.push_back({std::move(ruler), column_width + ruler_width + W});
+        parts.sides.push_back({std::move(column), column_width + 2 * ruler_width + W});
+    } else {
+        parts.pattern_left = 0;
+        parts.sides.push_back({std::move(ruler), W});
+        parts.sides.push_back({std::move(column), W + ruler_width});
+    }
+
+    // The header's text, cut at the header rows: everything below them is
+    // covered by the pattern and its sides, which span the whole width.
+    const Font header_font =
+        Font::load(label_font_name(job.OS), static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
+    const std::string date = job.date.empty() ? local_date_text() : job.date;
+    const std::string text = header_text(job, date);
+    // A header of ordinary length is measured and drawn only as wide as its
+    // ink (white beyond it); a very long comment is not measured, since
+    // drawing lays it out only as far as the rows reach.
+    constexpr std::size_t kMeasuredHeaderBytes = 4096;
+    const std::int64_t inked =
+        text.size() <= kMeasuredHeaderBytes ? std::clamp<std::int64_t>(header_font.text_box(text).right, 0, width)
+                                            : width;
+    parts.header = Image(static_cast<int>(inked), headerhp, Mode::L, kWhite);
+    header_font.draw(parts.header, 0, 0, text, kBlack);
+    return parts;
+}
+
+bool is_line_row(const AnnotationParts& parts, std::int64_t r) {
+    // The last top at or above r.
+    auto after = std::upper_bound(parts.line_tops.begin(), parts.line_tops.end(), r);
+    return after != parts.line_tops.begin() && r < *(after - 1) + PatternJob::l_width;
+}
+
 void annotate(PatternJob& job, toolkit::Toolkit& tk) {
     if (!job.inter) throw std::logic_error("lpi scale annotation: the job has no canvas");
     Image& pattern = job.inter->im;
@@ -221,48 +268,20 @@ void annotate(PatternJob& job, toolkit::Toolkit& tk) {
         throw std::logic_error("lpi scale annotation: the warped pattern has " +
                                std::to_string(pattern.height()) + " rows, not nph = " +
                                std::to_string(job.nph));
+    const AnnotationParts parts = annotation_parts(job, pattern.width(), tk);
+    const int width = static_cast<int>(parts.layout.width);
+    const int height = static_cast<int>(parts.layout.height);
+    const std::int64_t headerhp = parts.layout.headerhp;
 
-    // Refuses, among others, a step outside 0.001 to 1 ("Scale is too small",
-    // "Scale is too big") before anything else.
-    AnnotationPasses passes = plan_passes(job);
-    if (passes.refusal) refuse(tk, *passes.refusal);
+    for (const std::int64_t top : parts.line_tops)
+        for (int k = 0; k < PatternJob::l_width; ++k) paste(pattern, parts.dashed, 0, top + k);
+    if (parts.centre_column) fill(pattern, *parts.centre_column, kWhite);
 
-    const Measured m = measure(job, pattern.width(), std::move(passes));
-    const AnnotationLayout& layout = m.layout;
-    const int width = to_int(layout.width, "annotated width");
-    const int height = to_int(layout.height, "annotated height");
-    const int ruler_width = to_int(layout.ruler_width, "ruler width");
-    const int column_width = to_int(layout.lpi_column_width, "label column width");
-    const int headerhp = to_int(layout.headerhp, "header height");
-
-    draw_on_pattern(job, m.passes, pattern);
-    const Image ruler = make_tick_ruler(job, m.passes, ruler_width);
-    const Image column = make_label_column(job, m);
-
-    // The one full-size allocation. The header's text is drawn straight into
-    // it: everything below the header rows is covered by the pasted parts,
-    // which span the whole width, so this equals drawing it on a separate
-    // header strip pasted at (0, 0).
+    // The one full-size allocation.
     Image backim(width, height, Mode::L, kWhite);
-    {
-        const Font header_font =
-            Font::load(label_font_name(job.OS),
-                       static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
-        const std::string date = job.date.empty() ? local_date_text() : job.date;
-        header_font.draw(backim, 0, 0, header_text(job, date), kBlack);
-    }
-    const int W = pattern.width();
-    if (job.pattern_mode == "center") {
-        paste(backim, column, 0, headerhp);
-        paste(backim, mirror(ruler), column_width, headerhp);
-        paste(backim, pattern, column_width + ruler_width, headerhp);
-        paste(backim, ruler, column_width + ruler_width + W, headerhp);
-        paste(backim, column, column_width + 2 * ruler_width + W, headerhp);
-    } else {
-        paste(backim, pattern, 0, headerhp);
-        paste(backim, ruler, W, headerhp);
-        paste(backim, column, W + ruler_width, headerhp);
-    }
+    paste(backim, parts.header, 0, 0);
+    paste(backim, pattern, parts.pattern_left, headerhp);
+    for (const AnnotationParts::Side& side : parts.sides) paste(backim, side.image, side.left, headerhp);
     job.inter->im = std::move(backim);
     job.inter->ncells = static_cast<int>(trunc_to_int(width / job.inter->cs));
 }

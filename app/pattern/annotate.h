@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 #include "pattern/annotation_passes.h"
@@ -60,6 +61,36 @@ std::optional<std::string> annotation_refusal(const PatternJob& job);
 // then throws JobRefused with the same text. A label font that cannot be
 // found throws std::runtime_error without a box.
 void annotate(PatternJob& job, toolkit::Toolkit& tk);
+
+// Everything the stage draws beside and over the warped pattern, made once:
+// the assembled image is these parts around the pattern, row by row.
+struct AnnotationParts {
+    AnnotationLayout layout;
+    std::int64_t pattern_width = 0;  // W, the warped pattern's width
+    std::int64_t pattern_left = 0;   // its left edge in the assembled image
+    // The tops of the dashed lines, each l_width rows of `dashed` across the
+    // whole pattern; repeats dropped.
+    std::vector<std::int64_t> line_tops;
+    Image dashed;  // one row of the dashed line, W wide
+    // The white centre column ("center" with "bright"), drawn over the lines.
+    std::optional<Box> centre_column;
+    // Pattern-high images beside the pattern: rulers and label columns.
+    struct Side {
+        Image image;
+        std::int64_t left = 0;
+    };
+    std::vector<Side> sides;
+    // The header rows: white with the header's text, at most the assembled
+    // width wide (white beyond).
+    Image header;
+};
+
+// The parts for the warped pattern `W` wide; refuses like annotate() (the
+// error box, then JobRefused). Labels and the header use the label font.
+AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit::Toolkit& tk);
+
+// Whether row r of the warped pattern lies on a dashed line.
+bool is_line_row(const AnnotationParts& parts, std::int64_t r);
 
 // ---- Parts of the stage ----------------------------------------------------
 

@@ -47,8 +47,8 @@ TickRule comp_nticks(double dlpir, int lsd) {
 }
 
 double RowGeometry::pitch_at(double y) const {
-    const double K = static_cast<double>(H * npw);
-    return lpic * K / (static_cast<double>(2 * eta) * y + K);
+    const double K = rows_times_width();
+    return lpic * K / (twice_eta() * y + K);
 }
 
 std::int64_t RowGeometry::row_of(double y) const {
@@ -106,20 +106,19 @@ AnnotationPasses plan_passes(const PatternJob& job) {
     p.dy_step = rounded.dlpir;
     const std::int64_t H = job.nph - 1;
     const double lpic = job.lpic;
+    p.geometry = RowGeometry{H, job.npw, job.eta, lpic};
+    const RowGeometry& g = p.geometry;
     // Evaluated left to right with the step before the tick rule moves it.
-    p.dy = static_cast<double>(H * job.npw) * lpic / 2 / static_cast<double>(job.eta) /
-           (lpic * lpic) * p.dy_step;
+    p.dy = g.rows_times_width() * lpic / 2 / static_cast<double>(job.eta) / (lpic * lpic) * p.dy_step;
     const TickRule rule = comp_nticks(rounded.dlpir, rounded.lsd);
     p.n_ticks = rule.n_ticks;
     p.dlpir = rule.dlpir;
     p.dlpi_tick = p.dlpir / p.n_ticks;
-    p.geometry = RowGeometry{H, job.npw, job.eta, lpic};
-    const RowGeometry& g = p.geometry;
     const double half = static_cast<double>(H) / 2;
 
     // The value y(l) tends to as l grows: the row offset of an infinite pitch.
     // A downward run of ticks ends only if it has to reach beyond it.
-    const double y_limit = -static_cast<double>(H * job.npw) / static_cast<double>(2 * job.eta);
+    const double y_limit = -g.rows_times_width() / g.twice_eta();
 
     // Below the centre, with eta >= npw, the offsets never reach -H / 2: a
     // bound met there means a pass without end, not merely a long one.

@@ -51,9 +51,14 @@ struct RowGeometry {
     std::int64_t eta;  // the warp's shift
     double lpic;
 
-    double row_offset(double l) const {
-        return static_cast<double>(H * npw) * (lpic - l) / (static_cast<double>(2 * eta) * l);
-    }
+    // H * npw and 2 * eta, multiplied as doubles: for every pattern whose
+    // product fits in 64 bits this is the same double as the whole-number
+    // product converted (both are the exact product rounded once), and for
+    // absurd sizes it cannot overflow.
+    double rows_times_width() const { return static_cast<double>(H) * static_cast<double>(npw); }
+    double twice_eta() const { return 2.0 * static_cast<double>(eta); }
+
+    double row_offset(double l) const { return rows_times_width() * (lpic - l) / (twice_eta() * l); }
     // The pitch at the row offset y, the inverse of row_offset.
     double pitch_at(double y) const;
     // The row index of an offset: trunc(H / 2 - y).

@@ -14,12 +14,17 @@
 
 namespace lenvra {
 
-// What the job holds at once, at its busiest: each stage holds its input and
-// its output (the view sequence and the canvas while interlacing, the canvas
-// and the warped picture, ...), plus the annotation's rulers and label
-// columns, the margin target and a fixed allowance for fonts, tables and
-// buffers.
-std::uint64_t peak_memory(const StageSizes& sizes);
+// Where the final image goes: held whole until it is saved (the desktop
+// program's save dialog comes after the job), or written to its file band by
+// band as it is drawn (the command-line program).
+enum class PatternOutput { InMemory, Streamed };
+
+// What the drawn job holds at once: the parts of its plan (the rulers and
+// label columns beside the pattern, the margin target, the header rows, a few
+// rows of the canvas and of the margins per thread) and its output: the final
+// image, or one band of it and that band's compressed strips; plus a fixed
+// allowance for fonts, tables and buffers.
+std::uint64_t peak_memory(const StageSizes& sizes, PatternOutput output = PatternOutput::InMemory);
 
 // The memory the machine can give, and byte counts as text ("1.42 GB"): the
 // platform's answers.
@@ -29,6 +34,7 @@ using platform::memory_text;
 // A refusal text, or std::nullopt when the job fits: an image side too large
 // for an image ("The pattern would be W x H pixels: ..."), or a peak above
 // `available` (which, when unknown, is not checked).
-std::optional<std::string> fit_refusal(const StageSizes& sizes, std::optional<std::uint64_t> available);
+std::optional<std::string> fit_refusal(const StageSizes& sizes, std::optional<std::uint64_t> available,
+                                       PatternOutput output = PatternOutput::InMemory);
 
 }  // namespace lenvra

@@ -56,16 +56,58 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
     // Every row of a drawing cell is the same and a resize that keeps the
     // height resamples each row on its own, so one row is drawn, reduced and
     // then repeated down the target.
-    for (int i = 0; i < nsteps; ++i) {
-        Image cell(draw_cell_size, 1, mode, kWhite);
-        if (i == 0)
-            paste(cell, half_line, 0, 0);
-        else if (i == nsteps - 1)
-            paste(cell, half_line, draw_cell_size - half_lwidth, 0);
-        else
-            paste(cell, full_line, static_cast<std::int64_t>(i) * delta - half_lwidth, 0);
-        const Image reduced = resize(cell, cell_size, 1, Filter::Bicubic);
-        paste(out, reduced, static_cast<std::int64_t>(i) * cell_size, 0);
+    //
+    // The drawing cells all have one size, so they share the resampling
+    // weights, and each is white but for its line: an output pixel whose
+    // window misses the line reads only white and takes the value it has in
+    // a white cell. Only the few pixels whose window meets the line are
+    // summed again for each step (as the resize sums them: term by term in
+    // window order), which keeps wide targets (a cell size of hundreds of
+    // pixels drawn hundreds of times wider) from resampling whole rows per step.
+    Image cell(draw_cell_size, 1, mode, kWhite);
+    const Image white_cell = cell;
+    const int ch = out.channels();
+    std::uint8_t* out_row = out.row(0);
+    if (draw_cell_size == cell_size) {
+        // One step: the drawing is already at its size and the resize keeps it.
+        paste(cell, half_line, 0, 0);
+        std::memcpy(out_row, cell.row(0), cell.row_bytes());
+    } else {
+        const ResampleWeights weights = bicubic_weights(draw_cell_size, cell_size);
+        auto reduce = [&](const std::uint8_t* src, int x, std::uint8_t* dst) {
+            const double* w = &weights.weight[static_cast<std::size_t>(x) * weights.taps];
+            const std::uint8_t* p = src + static_cast<std::size_t>(weights.start[x]) * ch;
+            for (int c = 0; c < ch; ++c) {
+                double acc = 0.0;
+                for (int k = 0; k < weights.count[x]; ++k) acc += w[k] * p[k * ch + c];
+                dst[c] = clamp_to_byte(acc);
+            }
+        };
+        std::vector<std::uint8_t> white_reduced(static_cast<std::size_t>(cell_size) * ch);
+        for (int x = 0; x < cell_size; ++x)
+            reduce(white_cell.row(0), x, white_reduced.data() + static_cast<std::size_t>(x) * ch);
+
+        for (int i = 0; i < nsteps; ++i) {
+            std::int64_t line_left = 0, line_width = half_lwidth;
+            if (i == nsteps - 1 && i != 0)
+                line_left = draw_cell_size - half_lwidth;
+            else if (i != 0) {
+                line_left = static_cast<std::int64_t>(i) * delta - half_lwidth;
+                line_width = lwidth;
+            }
+            const Image& line = line_width == lwidth ? full_line : half_line;
+            paste(cell, line, line_left, 0);
+            const std::int64_t ink_begin = std::max<std::int64_t>(line_left, 0);
+            const std::int64_t ink_end = std::min<std::int64_t>(line_left + line_width, draw_cell_size);
+
+            std::uint8_t* dst = out_row + static_cast<std::size_t>(i) * cell_size * ch;
+            std::memcpy(dst, white_reduced.data(), white_reduced.size());
+            for (int x = 0; x < cell_size; ++x) {
+                const std::int64_t first = weights.start[x], last = first + weights.count[x];
+                if (first < ink_end && ink_begin < last) reduce(cell.row(0), x, dst + static_cast<std::size_t>(x) * ch);
+            }
+            paste(cell, crop(white_cell, Box{line_left, 0, line_left + line_width, 1}), line_left, 0);
+        }
     }
     repeat_row(out, out.row(0), 1);
 
@@ -79,13 +121,28 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
     return out;
 }
 
-Image& paste_targets(Image& back, const Image& tpat, int cell_size) {
-    const std::int64_t W = back.width(), H = back.height(), w = tpat.width();
-    paste(back, tpat, Box{0, 0, w, H});
-    paste(back, tpat, Box{W - w, 0, W, H});
+std::vector<std::uint8_t> stripe_row(std::int64_t ncells, int cs, int ch) {
+    const StripeCell stripe = stripe_cell(cs);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(ncells) * cs * ch);
+    for (std::int64_t cell = 0; cell < ncells; ++cell) {
+        std::uint8_t* p = row.data() + static_cast<std::size_t>(cell) * cs * ch;
+        std::memset(p, 255, static_cast<std::size_t>(stripe.nw) * ch);
+        std::memset(p + static_cast<std::size_t>(stripe.nw) * ch, 0, static_cast<std::size_t>(stripe.nb) * ch);
+        std::memset(p + static_cast<std::size_t>(stripe.nw + stripe.nb) * ch, 255,
+                    static_cast<std::size_t>(stripe.nw) * ch);
+    }
+    return row;
+}
+
+std::array<std::int64_t, 3> target_columns(std::int64_t W, std::int64_t w, int cell_size) {
     std::int64_t c_col = (W - w) / 2;  // truncated toward zero
     c_col -= floor_mod(c_col, cell_size);
-    paste(back, tpat, Box{c_col, 0, c_col + w, H});
+    return {0, W - w, c_col};
+}
+
+Image& paste_targets(Image& back, const Image& tpat, int cell_size) {
+    const std::int64_t H = back.height(), w = tpat.width();
+    for (const std::int64_t x : target_columns(back.width(), w, cell_size)) paste(back, tpat, Box{x, 0, x + w, H});
     return back;
 }
 
@@ -94,7 +151,6 @@ void add_margins(Interlace& inter, std::int64_t vmargin, int margin_cells, std::
         throw std::logic_error("alignment margins: the annotated image's width in cells is not known");
     const int cs = inter.whole_cs();
     const Image& im = inter.im;
-    const StripeCell stripe = stripe_cell(cs);
     const int ch = im.channels();
 
     const std::int64_t back_ncells = static_cast<std::int64_t>(*inter.ncells) + 2 * static_cast<std::int64_t>(margin_cells);
@@ -104,14 +160,7 @@ void add_margins(Interlace& inter, std::int64_t vmargin, int margin_cells, std::
     Image back(back_width, back_height, im.mode());
 
     // One striped row; every row of the background is the same.
-    std::vector<std::uint8_t> row(back.row_bytes());
-    for (std::int64_t cell = 0; cell < back_ncells; ++cell) {
-        std::uint8_t* p = row.data() + static_cast<std::size_t>(cell) * cs * ch;
-        std::memset(p, 255, static_cast<std::size_t>(stripe.nw) * ch);
-        std::memset(p + static_cast<std::size_t>(stripe.nw) * ch, 0, static_cast<std::size_t>(stripe.nb) * ch);
-        std::memset(p + static_cast<std::size_t>(stripe.nw + stripe.nb) * ch, 255,
-                    static_cast<std::size_t>(stripe.nw) * ch);
-    }
+    const std::vector<std::uint8_t> row = stripe_row(back_ncells, cs, ch);
 
     // The annotated image is pasted last over its box, so the stripes are
     // only laid where it will not cover them.

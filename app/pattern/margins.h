@@ -11,7 +11,9 @@
 //   +----+----------------------+----+----------------------+----+
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "image/image.h"
 #include "seq2print/interlace.h"
@@ -34,6 +36,15 @@ StripeCell stripe_cell(int cs);
 // marks cmh high (the whole height when cmh is negative) cover the middle
 // cell (one pixel wider when width - cell_size is odd) at the top and bottom.
 Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode);
+
+// One row of the striped background, ncells cells of cs pixels, `channels`
+// bytes a pixel: every row of the background is this row.
+std::vector<std::uint8_t> stripe_row(std::int64_t ncells, int cs, int channels);
+
+// The left edges of the three targets on a background W wide, for targets w
+// wide: the left edge, the right edge, and the centre lowered to a whole
+// number of cells.
+std::array<std::int64_t, 3> target_columns(std::int64_t W, std::int64_t w, int cell_size);
 
 // Pastes `tpat` (as high as `back`) at the left edge, at the right edge and at
 // the centre lowered to a whole number of cells; returns `back`.

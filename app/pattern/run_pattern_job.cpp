@@ -1,8 +1,8 @@
 // The pattern job: from the submitted values to the saved TIFF.
 //
 // Geometry and every refusal come first, before any image exists; then the
-// view sequence, the interlaced canvas and the four stages, each replacing
-// the canvas image so that no stage keeps a copy it does not need.
+// plan of the final image, which draws every pixel once: into one image held
+// until the save dialog, or band by band into the file.
 #include "pattern/run_pattern_job.h"
 
 #include <algorithm>
@@ -17,14 +17,13 @@
 #include "image/codecs.h"
 #include "numbers/number_text.h"
 #include "pattern/annotate.h"
+#include "pattern/final_image_plan.h"
+#include "pattern/final_image_stream.h"
 #include "pattern/job_fit.h"
 #include "pattern/job_refused.h"
-#include "pattern/margins.h"
 #include "pattern/save_until_written.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
-#include "pattern/view_sequence.h"
-#include "pattern/warp.h"
 #include "seq2print/interlace.h"
 
 namespace lenvra {
@@ -90,33 +89,38 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     if (const auto text = annotation_refusal(job)) refuse(ctx, *text);
     const StageSizes sizes = refusing(ctx, [&] { return stage_sizes(job); });
     const std::optional<std::uint64_t> memory = ctx.memory_available ? ctx.memory_available : available_memory();
-    if (const auto text = fit_refusal(sizes, memory)) refuse(ctx, *text);
+    const PatternOutput output = ctx.stream_to ? PatternOutput::Streamed : PatternOutput::InMemory;
+    if (const auto text = fit_refusal(sizes, memory, output)) refuse(ctx, *text);
 
     StageClock clock(ctx);
     log(" Creating pattern");
     status("Creating pattern...", true);
-    Sequence seq = view_sequence(job);
-    clock.done("sequence");
-
     log(" Interlacing...");
     status("Interlacing...", true);
-    lay_view_sequence(job, std::move(seq), ctx.tk);
-    clock.done("interlace");
-
-    warp(job);
-    clock.done("warp");
-    annotate(job, ctx.tk);
-    clock.done("annotate");
-
     status("Adding alignment aids...", false);
-    add_margins(*job.inter, job.marginhp, job.nsteps, job.cmh, job.nsteps);
-    clock.done("margins");
+    const FinalImagePlan plan(job, ctx.tk);
+    clock.done("plan");
 
     log(" Calibrating");
     status("Calibrating...", true);
-    job.inter->calibrate(job.lpic, job.printden);
-    clock.done("calibrate");
     if (ctx.script) log(" lpic: " + number_text(job.lpic) + ", calib lpic: " + number_text(job.inter->lpic));
+    if (ctx.stream_to) {
+        const StreamTimes times =
+            stream_final_image(plan, *ctx.stream_to, job.printden, job.ver_printden, ctx.compression);
+        if (ctx.stage_done) {
+            ctx.stage_done("draw", times.draw);
+            ctx.stage_done("save", times.save);
+        }
+        set_path(ctx.paths, "out", folder_of(path_text(*ctx.stream_to)));
+        status("Job completed.", true);
+        const std::string saved = "Pattern saved to " + shown_path(path_text(*ctx.stream_to));
+        log(" " + saved);
+        status(saved, true);
+        if (!ctx.paths_file.empty()) savepaths(ctx.paths, ctx.paths_file);
+        return;
+    }
+    job.inter->im = draw_final_image(plan);
+    clock.done("draw");
 
     status("Job completed.", true);
     toolkit::FileDialog dialog;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "getjob/job_values.h"
+#include "image/tiff_strip_writer.h"
 #include "paths/paths.h"
 #include "toolkit/toolkit.h"
 
@@ -28,17 +29,24 @@ struct PatternJobContext {
     std::string date;               // header date "%d/%m/%Y"; empty: today
     // The memory the job may use; empty: what the machine has available.
     std::optional<std::uint64_t> memory_available;
-    // Called after each stage ("sequence", "interlace", "warp", "annotate",
-    // "margins", "calibrate", "save") with its wall time in seconds.
+    // Called after each step ("plan", "draw", "save") with its wall time in
+    // seconds.
     std::function<void(const std::string& stage, double seconds)> stage_done;
+    // Where the command-line program writes the pattern: set, the job draws
+    // it straight into this TIFF band by band, without a save dialog and
+    // without holding the whole image; empty, the image is held until the
+    // save dialog has given a name.
+    std::optional<std::filesystem::path> stream_to;
+    TiffCompression compression = TiffCompression::None;  // of the streamed file
 };
 
-// Runs the job: checks and geometry, the view sequence, the interlaced
-// canvas, warp, annotation, margins, calibration, the save dialog, the TIFF
-// ("Pattern saved to <path>" logged and shown as the status) and the paths
-// file. A refused job shows its error box and throws JobRefused with the same
-// text; other failures throw without a box. A name the pattern cannot be
-// saved under is explained in a box and the save dialog shown again.
+// Runs the job: checks and geometry, the plan of the final image (view
+// sequence, interlaced canvas, warp, annotation, margins, calibration), its
+// drawing, the save dialog (unless streamed), the TIFF ("Pattern saved to
+// <path>" logged and shown as the status) and the paths file. A refused job
+// shows its error box and throws JobRefused with the same text; other
+// failures throw without a box. A name the pattern cannot be saved under is
+// explained in a box and the save dialog shown again.
 void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile,
                      PatternJobContext& ctx);
 

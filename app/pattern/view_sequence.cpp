@@ -16,17 +16,19 @@ ViewRange second_colour_views(int nim, int nb) {
             static_cast<int>(trunc_to_int((nim + nb) / 2.0 - 0.5))};
 }
 
-Sequence view_sequence(const PatternJob& job) {
+Sequence view_sequence(const PatternJob& job) { return view_sequence(job, job.framehp); }
+
+Sequence view_sequence(const PatternJob& job, std::int64_t rows) {
     if (job.theme != "bright" && job.theme != "dark")
         throw std::invalid_argument("view sequence: unknown theme \"" + job.theme + "\"");
     const Color main_color = job.theme == "bright" ? kWhite : kBlack;
     const Color sec_color = job.theme == "bright" ? kBlack : kWhite;
     constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    if (job.n_cells > kMax || job.framehp > kMax)
+    if (job.n_cells > kMax || rows > kMax)
         throw std::length_error("view sequence: views of " + std::to_string(job.n_cells) + " x " +
-                                std::to_string(job.framehp) + " pixels are too large");
+                                std::to_string(rows) + " pixels are too large");
     const int width = static_cast<int>(job.n_cells);
-    const int height = static_cast<int>(job.framehp);
+    const int height = static_cast<int>(rows);
     const ViewRange second = second_colour_views(job.nim, PatternJob::nb);
 
     // The views are independent: made in parallel, each by one thread.
@@ -39,10 +41,15 @@ Sequence view_sequence(const PatternJob& job) {
     return seq;
 }
 
+std::unique_ptr<Interlace> pattern_canvas(const PatternJob& job, toolkit::Toolkit& tk, Interlace::Canvas canvas) {
+    auto inter = std::make_unique<Interlace>(job.lpic, job.nim, PatternJob::mode, job.frameh, job.framew, 0.0,
+                                             job.printden, job.printden, "int", job.nsteps, tk, canvas);
+    inter->frame_ncells = static_cast<int>(job.n_cells);
+    return inter;
+}
+
 void lay_view_sequence(PatternJob& job, Sequence&& seq, toolkit::Toolkit& tk) {
-    job.inter = std::make_unique<Interlace>(job.lpic, job.nim, PatternJob::mode, job.frameh, job.framew,
-                                            0.0, job.printden, job.printden, "int", job.nsteps, tk);
-    job.inter->frame_ncells = static_cast<int>(job.n_cells);
+    job.inter = pattern_canvas(job, tk);
     job.inter->interlace(seq);
     Sequence().swap(seq);
     job.nph = job.inter->im.height();

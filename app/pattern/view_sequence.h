@@ -4,6 +4,9 @@
 // one thin line of the second colour on the main colour.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "pattern/pattern_job.h"
 #include "seq2print/interlace.h"
 
@@ -19,8 +22,15 @@ struct ViewRange {
 ViewRange second_colour_views(int nim, int nb);
 
 // "bright": white views with black in the second colour; "dark": the reverse.
-// Each view is n_cells wide and framehp high, mode "L".
+// Each view is n_cells wide and `height` rows (framehp when not given) high,
+// mode "L". Every row of a view is the same.
 Sequence view_sequence(const PatternJob& job);
+Sequence view_sequence(const PatternJob& job, std::int64_t height);
+
+// The job's canvas: Interlace(lpic, nim, "L", frameh, framew, 0, printden,
+// printden, "int", nsteps) with its frame set to the sequence's n_cells.
+std::unique_ptr<Interlace> pattern_canvas(const PatternJob& job, toolkit::Toolkit& tk,
+                                          Interlace::Canvas canvas = Interlace::Canvas::Painted);
 
 // Builds the job's canvas and lays the sequence on it: job.inter becomes
 // Interlace(lpic, nim, "L", frameh, framew, 0, printden, printden, "int",

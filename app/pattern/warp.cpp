@@ -64,10 +64,10 @@ inline void floor_ceil(double v, int& lo, int& hi) {
 // are computed exactly.
 class RowWarp {
 public:
-    RowWarp(const Image& canvas, const Homography& T, const double* unit, int r, std::int64_t col_begin,
+    RowWarp(const CanvasRows& canvas, const Homography& T, const double* unit, int r, std::int64_t col_begin,
             std::int64_t col_end)
-        : T_(T), unit_(unit), width_(canvas.width()), height_(canvas.height()), base_(canvas.data()),
-          stride_(canvas.row_bytes()), col_end_(col_end) {
+        : T_(T), unit_(unit), width_(canvas.width), height_(canvas.height), rows_(canvas.rows.data()),
+          col_end_(col_end) {
         const double rr = r;
         row_x_ = T.b * rr + T.c;
         row_y_ = T.e * rr + T.f;
@@ -128,7 +128,7 @@ private:
     }
 
     bool row_inside(int j) const { return j >= 0 && j < height_; }
-    const std::uint8_t* row(int j) const { return base_ + static_cast<std::size_t>(j) * stride_; }
+    const std::uint8_t* row(int j) const { return rows_[j]; }
 
     // The byte every neighbour in the rectangle reads as (outside the canvas
     // reads as white), when it is one pure black or white byte.
@@ -145,6 +145,7 @@ private:
         if (outside && v != 255) return false;
         for (int j = j0; j <= j1; ++j) {
             const std::uint8_t* p = row(j);
+            if (j > j0 && p == row(j - 1)) continue;  // the same bytes again
             unsigned diff = 0;
             for (int i = i0; i <= i1; ++i) diff |= p[i] ^ v;
             if (diff) return false;
@@ -158,7 +159,7 @@ private:
     std::int64_t run_end(const Bounds& b, int from, std::uint8_t value) const {
         std::int64_t end = width_;
         for (int j = b.j0; j <= b.j1; ++j) {
-            if (!row_inside(j)) continue;
+            if (!row_inside(j) || (j > b.j0 && row_inside(j - 1) && row(j) == row(j - 1))) continue;
             end = std::min<std::int64_t>(end, first_other(row(j), std::max(from, 0),
                                                           static_cast<int>(end), value));
         }
@@ -235,8 +236,7 @@ private:
     const Homography& T_;
     const double* unit_;
     int width_, height_;
-    const std::uint8_t* base_;
-    std::size_t stride_;
+    const std::uint8_t* const* rows_;
     std::int64_t col_end_;
     double row_x_ = 0, row_y_ = 0, row_w_ = 1, inv_w_ = 1;
     double mx_ = 0, my_ = 0;
@@ -330,22 +330,39 @@ Image warp_image(const Image& canvas, const Homography& T, const Box& crop) {
     const std::int64_t row_begin = std::max<std::int64_t>(crop.top, 0);
     const std::int64_t row_end = std::min<std::int64_t>(crop.bottom, canvas.height());
     if (col_begin >= col_end || row_begin >= row_end) return out;
-    const double* unit = unit_bytes().v;
+    const CanvasRows rows = canvas_rows(canvas);
 
 #pragma omp parallel for schedule(dynamic, 8)
     for (std::int64_t r = row_begin; r < row_end; ++r) {
         std::uint8_t* dst = out.row(static_cast<int>(r - crop.top)) + (col_begin - crop.left);
-        RowWarp(canvas, T, unit, static_cast<int>(r), col_begin, col_end).run(col_begin, dst);
+        warp_row(rows, T, static_cast<int>(r), col_begin, col_end, dst);
     }
     return out;
 }
 
+CanvasRows canvas_rows(const Image& canvas) {
+    CanvasRows rows{canvas.width(), canvas.height(), {}};
+    rows.rows.resize(static_cast<std::size_t>(canvas.height()));
+    for (int j = 0; j < canvas.height(); ++j) rows.rows[static_cast<std::size_t>(j)] = canvas.row(j);
+    return rows;
+}
+
+void warp_row(const CanvasRows& canvas, const Homography& T, int r, std::int64_t col_begin, std::int64_t col_end,
+              std::uint8_t* out) {
+    if (col_begin >= col_end) return;
+    RowWarp(canvas, T, unit_bytes().v, r, col_begin, col_end).run(col_begin, out);
+}
+
+WarpPlan warp_plan(const PatternJob& job) {
+    const WarpPoints points = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    return {estimate_homography(points.refpoints, points.mpoints),
+            warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode)};
+}
+
 void warp(PatternJob& job) {
     if (!job.inter) throw std::logic_error("warp: the job has no canvas");
-    const WarpPoints points = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
-    const Homography T = estimate_homography(points.refpoints, points.mpoints);
-    const Box crop = warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode);
-    job.inter->im = warp_image(job.inter->im, T, crop);
+    const WarpPlan plan = warp_plan(job);
+    job.inter->im = warp_image(job.inter->im, plan.T, plan.crop);
 }
 
 }  // namespace lenvra

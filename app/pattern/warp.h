@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 #include "pattern/pattern_job.h"
@@ -83,6 +84,29 @@ Box warp_crop_box(std::int64_t npw, std::int64_t nph, std::int64_t framewp, int 
 // result is crop.width() x canvas height, mode "L". Rows are computed in
 // parallel; the bytes do not depend on the number of threads.
 Image warp_image(const Image& canvas, const Homography& T, const Box& crop);
+
+// A grey canvas read a row at a time: row j of `height` rows is rows[j],
+// `width` bytes. Rows may share their bytes (every row of a grating is the
+// same), so a canvas that is one row repeated costs one row.
+struct CanvasRows {
+    int width = 0;
+    int height = 0;
+    std::vector<const std::uint8_t*> rows;
+};
+CanvasRows canvas_rows(const Image& canvas);
+
+// Row r of warp_image's picture, columns col_begin .. col_end - 1 of the
+// canvas (0 <= col_begin <= col_end <= canvas width), into out[0 ..
+// col_end - col_begin).
+void warp_row(const CanvasRows& canvas, const Homography& T, int r, std::int64_t col_begin,
+              std::int64_t col_end, std::uint8_t* out);
+
+// The job's transform and crop box, as the stage uses them.
+struct WarpPlan {
+    Homography T;
+    Box crop;
+};
+WarpPlan warp_plan(const PatternJob& job);
 
 // The stage: replaces job.inter->im by the warped, cropped picture. Reads
 // npw, nph, shift, pattern_mode, framewp and cell_size; writes nothing else.

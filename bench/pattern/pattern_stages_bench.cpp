@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "image/ops.h"
+#include "pattern/annotate.h"
+#include "pattern/final_image_plan.h"
 #include "pattern/margins.h"
+#include "pattern/stage_sizes.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/view_sequence.h"
 #include "pattern/warp.h"
@@ -69,6 +72,80 @@ void BM_Margins(benchmark::State& state) {
     state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Margins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The margin target of a coarse pitch: lpic 1 at 700 and 1440 ppi gives
+// cells of 700 and 1440 pixels and 351 and 721 steps, each step's cell drawn
+// that many times wider before it is reduced. A few rows high, so that the
+// time is the drawing and reduction of the steps, not the filling of rows.
+void BM_TargetCoarsePitch(benchmark::State& state) {
+    const int cell_size = static_cast<int>(state.range(0));
+    const int nsteps = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        Image t = target(4, 1, cell_size, nsteps, Mode::L);
+        benchmark::DoNotOptimize(t.data());
+    }
+}
+BENCHMARK(BM_TargetCoarsePitch)->Args({700, 351})->Args({1440, 721})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The desktop program's in-memory path, from the geometry to the final image
+// held in memory: the staged stages (each a full-size image) against the plan
+// drawn once into one image. Jobs a, b (see run.sh) and the 1440 ppi,
+// 200 x 100 mm, 60 lpi job.
+const Job kWholeJobs[] = {{700, 400, 10, 25}, {1440, 300, 200, 40}, {1440, 200, 100, 60}};
+
+PatternJob geometry(const Job& j) {
+    JobRecord values{{"ppi", j.ppi},   {"fw", j.fw},       {"fh", j.fh},          {"marginh", 5.0},
+                     {"lpic", j.lpic}, {"scale", 0.1},     {"comment", std::string()},
+                     {"Mode", std::string("edge")}, {"Theme", std::string("bright")}};
+    PatternJob job = derive_geometry(values);
+    job.OS = "Linux";
+    job.date = "05/03/2024";
+    const ImageSize canvas = canvas_size(job);
+    job.npw = canvas.width;
+    job.nph = canvas.height;
+    return job;
+}
+
+void count_pixels(benchmark::State& state, const Job& j) {
+    const ImageSize final_image = stage_sizes(geometry(j)).final_image;
+    state.counters["px"] = benchmark::Counter(static_cast<double>(final_image.width) * final_image.height,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_StagedJobInMemory(benchmark::State& state) {
+    NoToolkit tk;
+    Image last;
+    for (auto _ : state) {
+        PatternJob job = geometry(kWholeJobs[state.range(0)]);
+        lay_view_sequence(job, view_sequence(job), tk);
+        warp(job);
+        annotate(job, tk);
+        add_margins(*job.inter, job.marginhp, job.nsteps, job.cmh, job.nsteps);
+        job.inter->calibrate(job.lpic, job.printden);
+        last = std::move(job.inter->im);
+        benchmark::DoNotOptimize(last.data());
+        state.PauseTiming();
+        last = Image();
+        state.ResumeTiming();
+    }
+    count_pixels(state, kWholeJobs[state.range(0)]);
+}
+BENCHMARK(BM_StagedJobInMemory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawnJobInMemory(benchmark::State& state) {
+    NoToolkit tk;
+    Image last;
+    for (auto _ : state) {
+        PatternJob job = geometry(kWholeJobs[state.range(0)]);
+        last = draw_final_image(FinalImagePlan(job, tk));
+        benchmark::DoNotOptimize(last.data());
+        state.PauseTiming();
+        last = Image();
+        state.ResumeTiming();
+    }
+    count_pixels(state, kWholeJobs[state.range(0)]);
+}
+BENCHMARK(BM_DrawnJobInMemory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace lenvra

@@ -10,6 +10,13 @@
 // exactly the union of the pixels draw() touches: a text drawn at (0, 0)
 // fits in (0, 0, right, bottom). Text with no ink (empty, blanks only) has
 // the box (0, 0, 0, 0). Control characters take no room and draw nothing.
+//
+// Measuring does not render: the rasteriser's spans of an outline give its
+// inked pixels (the same coverage as the rendered bitmap, without storing
+// it), so a text box costs little at any size. A label font thousands of
+// pixels high is measured in a moment, and a job too large for the machine
+// is refused before a single glyph bitmap exists. The bitmap is made when a
+// glyph is first drawn.
 #include "image/font.h"
 
 #include <algorithm>
@@ -23,6 +30,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include "files/quoted_text.h"
 #include "image/font_lookup.h"
@@ -32,14 +40,50 @@ namespace lenvra {
 
 namespace {
 
-// A rendered glyph: its advance and the inked part of its coverage.
+// A glyph: its advance, the box of its inked pixels and, once it has been
+// rendered, their coverage.
 struct Glyph {
     FT_Pos advance = 0;  // 26.6 pixels
     int left = 0, top = 0;  // of the inked part, from the pen position and the baseline
     int width = 0, rows = 0;
-    std::vector<std::uint8_t> coverage;  // rows x width, 0..255
+    bool rendered = false;
+    std::vector<std::uint8_t> coverage;  // rows x width, 0..255, once rendered
     bool inked() const { return width > 0 && rows > 0; }
 };
+
+// The inked pixels of an outline, gathered from the rasteriser's spans:
+// x to the right and y upward from the glyph origin, scanline y covering
+// [y, y + 1).
+struct InkedSpans {
+    int x0 = std::numeric_limits<int>::max(), x1 = std::numeric_limits<int>::min();
+    int y0 = std::numeric_limits<int>::max(), y1 = std::numeric_limits<int>::min();
+    bool any() const { return x1 > x0; }
+};
+
+void gather_spans(int y, int count, const FT_Span* spans, void* user) {
+    auto& ink = *static_cast<InkedSpans*>(user);
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].coverage == 0 || spans[i].len == 0) continue;
+        ink.x0 = std::min(ink.x0, static_cast<int>(spans[i].x));
+        ink.x1 = std::max(ink.x1, spans[i].x + static_cast<int>(spans[i].len));
+        ink.y0 = std::min(ink.y0, y);
+        ink.y1 = std::max(ink.y1, y);
+    }
+}
+
+// FreeType renders a glyph bitmap only within 16-bit pixel coordinates of
+// the origin; past them rendering fails and the glyph has no ink. Outlines
+// well inside are measured from their spans; near or past the limit the
+// bitmap renderer itself decides, as it does when drawing.
+constexpr FT_Pos kSpanLimit = 0x7FFF - 4;
+
+bool measurable_by_spans(const FT_Outline& outline) {
+    if (outline.flags & FT_OUTLINE_OVERLAP) return false;  // rendered with oversampling
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&outline, &cbox);
+    return cbox.xMin >> 6 > -kSpanLimit && (cbox.xMax + 63) >> 6 < kSpanLimit &&
+           cbox.yMin >> 6 > -kSpanLimit && (cbox.yMax + 63) >> 6 < kSpanLimit;
+}
 
 // A glyph at its place: the top-left pixel of its inked part, from the anchor.
 struct Placed {
@@ -119,6 +163,11 @@ struct Font::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int ascender = 0;  // whole pixels above the baseline
+    // How far left of the pen a later glyph can reach, in pixels: the
+    // farthest any glyph of the face inks left of its origin, plus room for
+    // kerning, which moves the pen back by a fraction of an em per pair (and
+    // each pair brings an advance that carries the pen forward again).
+    std::int64_t reach = 0;
     bool kerning = false;
     FT_Int32 load_flags = FT_LOAD_DEFAULT;
 
@@ -132,32 +181,75 @@ struct Font::Impl {
         if (library != nullptr) FT_Done_FreeType(library);
     }
 
-    const Glyph& glyph(FT_UInt index) {
+    // A glyph with its advance and inked box; rendered only where its
+    // outline cannot be measured from spans.
+    Glyph& measured(FT_UInt index) {
         auto it = glyphs.find(index);
         if (it != glyphs.end()) return it->second;
         Glyph g;
         if (FT_Load_Glyph(face, index, load_flags) == 0) {
             FT_GlyphSlot slot = face->glyph;
             g.advance = slot->advance.x;
-            if (slot->format == FT_GLYPH_FORMAT_BITMAP ||
-                FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-                g.left = slot->bitmap_left;
-                g.top = slot->bitmap_top;
-                g.width = static_cast<int>(slot->bitmap.width);
-                g.rows = static_cast<int>(slot->bitmap.rows);
-                g.coverage = coverage_of(library, slot->bitmap);
-                trim(g);
-            }
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE && measurable_by_spans(slot->outline))
+                measure_spans(slot->outline, g);
+            else
+                render_slot(g);
         }
         return glyphs.emplace(index, std::move(g)).first->second;
     }
 
-    // The inked glyphs of a text, placed from the anchor. Call with the mutex held.
-    std::vector<Placed> layout(std::string_view utf8) {
+    // A glyph with its coverage, for drawing.
+    const Glyph& rendered(FT_UInt index) {
+        Glyph& g = measured(index);
+        if (!g.rendered && g.inked() && FT_Load_Glyph(face, index, load_flags) == 0) render_slot(g);
+        g.rendered = true;
+        return g;
+    }
+
+    void measure_spans(const FT_Outline& outline, Glyph& g) {
+        InkedSpans ink;
+        FT_Raster_Params params{};
+        params.source = &outline;
+        params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+        params.gray_spans = gather_spans;
+        params.user = &ink;
+        params.clip_box = {-0x8000, -0x8000, 0x8000, 0x8000};
+        if (FT_Outline_Render(library, const_cast<FT_Outline*>(&outline), &params) != 0 || !ink.any()) return;
+        g.left = ink.x0;
+        g.width = ink.x1 - ink.x0;
+        g.top = ink.y1 + 1;
+        g.rows = ink.y1 - ink.y0 + 1;
+    }
+
+    // Renders the loaded glyph (face->glyph) into g's coverage, trimmed to
+    // its ink; a glyph that cannot be rendered has none.
+    void render_slot(Glyph& g) {
+        FT_GlyphSlot slot = face->glyph;
+        g.rendered = true;
+        g.width = g.rows = 0;
+        g.coverage.clear();
+        if (slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            g.left = slot->bitmap_left;
+            g.top = slot->bitmap_top;
+            g.width = static_cast<int>(slot->bitmap.width);
+            g.rows = static_cast<int>(slot->bitmap.rows);
+            g.coverage = coverage_of(library, slot->bitmap);
+            trim(g);
+        }
+    }
+
+    // The inked glyphs of a text, placed from the anchor, rendered when
+    // `render` is set. Call with the mutex held. The layout ends once the
+    // pen has passed `stop` (pixels right of the anchor) by more than
+    // `reach`: the glyphs after that point lie right of `stop`.
+    std::vector<Placed> layout(std::string_view utf8, bool render,
+                               std::int64_t stop = std::numeric_limits<std::int64_t>::max()) {
         std::vector<Placed> placed;
         FT_Pos pen = 0;  // 26.6
         FT_UInt previous = 0;
-        for (const char32_t cp : decode_utf8(utf8)) {
+        for (std::size_t at = 0; at < utf8.size();) {
+            if (stop != std::numeric_limits<std::int64_t>::max() && (pen >> 6) - reach > stop) break;
+            const char32_t cp = next_code_point(utf8, at);
             if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
             const FT_UInt index = FT_Get_Char_Index(face, cp);
             if (kerning && previous != 0 && index != 0) {
@@ -165,7 +257,7 @@ struct Font::Impl {
                 if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0)
                     pen += delta.x;
             }
-            const Glyph& g = glyph(index);
+            const Glyph& g = render ? rendered(index) : measured(index);
             if (g.inked()) {
                 const std::int64_t origin = (static_cast<std::int64_t>(pen) + 32) >> 6;
                 placed.push_back({&g, origin + g.left, static_cast<std::int64_t>(ascender) - g.top});
@@ -206,6 +298,12 @@ Font Font::load(std::string_view name, int pixel_size) {
     FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE);
     impl->ascender = static_cast<int>((impl->face->size->metrics.ascender + 32) >> 6);
     impl->kerning = FT_HAS_KERNING(impl->face);
+    {
+        const FT_Face face = impl->face;
+        const std::int64_t units = std::max<std::int64_t>(face->units_per_EM, 1);
+        const std::int64_t left_overhang = std::max<std::int64_t>(0, -static_cast<std::int64_t>(face->bbox.xMin));
+        impl->reach = left_overhang * pixel_size / units + 2 * static_cast<std::int64_t>(pixel_size) + 2;
+    }
     // Outlines rather than embedded bitmap strikes: the same anti-aliased
     // look at every size.
     if (FT_IS_SCALABLE(impl->face)) impl->load_flags |= FT_LOAD_NO_BITMAP;
@@ -229,7 +327,7 @@ int Font::pixel_size() const {
 Box Font::text_box(std::string_view utf8) const {
     if (!impl_) moved_from();
     std::lock_guard lock(impl_->mutex);
-    const std::vector<Placed> placed = impl_->layout(utf8);
+    const std::vector<Placed> placed = impl_->layout(utf8, false);
     if (placed.empty()) return Box{};
     Box box{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
             std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
@@ -247,7 +345,9 @@ void Font::draw(Image& image, std::int64_t x, std::int64_t y, std::string_view u
     if (!impl_) moved_from();
     std::lock_guard lock(impl_->mutex);
     const int ch = image.channels();
-    for (const Placed& p : impl_->layout(utf8)) {
+    // Only the glyphs that can reach the image are laid out, so a text far
+    // longer than the image is wide costs no more than what shows of it.
+    for (const Placed& p : impl_->layout(utf8, true, image.width() - x)) {
         const Glyph& g = *p.glyph;
         const std::int64_t gx = x + p.x, gy = y + p.y;
         const std::int64_t c0 = std::max<std::int64_t>(0, -gx);

@@ -12,4 +12,8 @@ namespace lenvra {
 // that could have started a valid sequence is replaced as a whole.
 std::u32string decode_utf8(std::string_view text);
 
+// The code point that starts at byte `at` of the text (U+FFFD for an
+// ill-formed part, as above); moves `at` past it. Needs at < text.size().
+char32_t next_code_point(std::string_view text, std::size_t& at);
+
 }  // namespace lenvra

@@ -122,26 +122,33 @@ void resample_line(const HalfPlan& plan, int ch, const std::uint8_t* line, std::
 }
 
 // A row buffer per thread: the half in reading order, then white.
-class Line {
-public:
-    Line(const HalfPlan& plan, int ch)
-        : ch_(ch), bytes_(static_cast<std::size_t>(std::max(plan.w, plan.reach)) * ch, kWhiteByte) {}
-    const std::uint8_t* forward(const std::uint8_t* half, int w) {
-        std::copy(half, half + static_cast<std::size_t>(w) * ch_, bytes_.begin());
-        return bytes_.data();
-    }
-    // `last` is the half's column next to the split; columns are read leftwards.
-    const std::uint8_t* backward(const std::uint8_t* last, int w) {
-        for (int j = 0; j < w; ++j)
-            std::copy(last - static_cast<std::ptrdiff_t>(j) * ch_, last - static_cast<std::ptrdiff_t>(j) * ch_ + ch_,
-                      bytes_.begin() + static_cast<std::ptrdiff_t>(j) * ch_);
-        return bytes_.data();
-    }
+std::vector<std::uint8_t> make_line(const HalfPlan& plan, int ch) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(plan.w, plan.reach)) * ch, kWhiteByte);
+}
 
-private:
-    int ch_;
-    std::vector<std::uint8_t> bytes_;
-};
+const std::uint8_t* forward(std::vector<std::uint8_t>& bytes, int ch, const std::uint8_t* half, int w) {
+    std::copy(half, half + static_cast<std::size_t>(w) * ch, bytes.begin());
+    return bytes.data();
+}
+
+// `last` is the half's column next to the split; columns are read leftwards.
+const std::uint8_t* backward(std::vector<std::uint8_t>& bytes, int ch, const std::uint8_t* last, int w) {
+    for (int j = 0; j < w; ++j)
+        std::copy(last - static_cast<std::ptrdiff_t>(j) * ch, last - static_cast<std::ptrdiff_t>(j) * ch + ch,
+                  bytes.begin() + static_cast<std::ptrdiff_t>(j) * ch);
+    return bytes.data();
+}
+
+// One row of calim_centered: the left half read from the split leftwards and
+// written from the join leftwards, the right half read and written forwards.
+void resample_centered_row(const HalfPlan& plan, int ch, int center, const std::uint8_t* row, std::uint8_t* dst,
+                           std::vector<std::uint8_t>& line) {
+    const std::ptrdiff_t step = ch;
+    if (plan.kept > 0)
+        resample_line(plan, ch, backward(line, ch, row + (center - 1) * step, center), dst + (plan.kept - 1) * step,
+                      -step);
+    resample_line(plan, ch, forward(line, ch, row + center * step, center), dst + plan.kept * step, step);
+}
 
 bool worth_threads(const Image& out) { return out.size_bytes() > (1u << 16); }
 
@@ -154,10 +161,10 @@ Calibrated calim(const Image& half, double interden, double printden) {
     const int ch = half.channels();
 #pragma omp parallel if (worth_threads(out))
     {
-        Line line(plan, ch);
+        std::vector<std::uint8_t> line = make_line(plan, ch);
 #pragma omp for schedule(static)
         for (int y = 0; y < half.height(); ++y)
-            resample_line(plan, ch, line.forward(half.row(y), plan.w), out.row(y), ch);
+            resample_line(plan, ch, forward(line, ch, half.row(y), plan.w), out.row(y), ch);
     }
     return result;
 }
@@ -171,22 +178,45 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
     Calibrated result{Image(2 * plan.kept, inter.height(), inter.mode()), plan.rfactor};
     Image& out = result.image;
     const int ch = inter.channels();
-    const std::ptrdiff_t step = ch;
 #pragma omp parallel if (worth_threads(out))
     {
-        Line line(plan, ch);
+        std::vector<std::uint8_t> line = make_line(plan, ch);
 #pragma omp for schedule(static)
-        for (int y = 0; y < inter.height(); ++y) {
-            const std::uint8_t* row = inter.row(y);
-            std::uint8_t* dst = out.row(y);
-            // Left half: read from the split leftwards, written from the join leftwards.
-            if (plan.kept > 0)
-                resample_line(plan, ch, line.backward(row + (center - 1) * step, center),
-                              dst + (plan.kept - 1) * step, -step);
-            resample_line(plan, ch, line.forward(row + center * step, center), dst + plan.kept * step, step);
-        }
+        for (int y = 0; y < inter.height(); ++y) resample_centered_row(plan, ch, center, inter.row(y), out.row(y), line);
     }
     return result;
+}
+
+struct CenteredRowResampler::Plan {
+    HalfPlan half;
+};
+
+CenteredRowResampler::CenteredRowResampler(int width, int channels, double interden, double printden)
+    : channels_(channels), center_(width / 2) {
+    if (width < 2)
+        throw std::invalid_argument("calibration: an image narrower than 2 pixels has no halves to resample");
+    plan_ = std::make_unique<const Plan>(Plan{plan_half(center_, interden, printden)});
+    identity_ = width % 2 == 0 && plan_->half.p2 == plan_->half.p1;
+}
+
+CenteredRowResampler::~CenteredRowResampler() = default;
+CenteredRowResampler::CenteredRowResampler(CenteredRowResampler&&) noexcept = default;
+
+int CenteredRowResampler::out_width() const { return 2 * plan_->half.kept; }
+double CenteredRowResampler::rfactor() const { return plan_->half.rfactor; }
+bool CenteredRowResampler::identity() const { return identity_; }
+
+std::vector<std::uint8_t> CenteredRowResampler::make_line() const {
+    return lenvra::make_line(plan_->half, channels_);
+}
+
+void CenteredRowResampler::resample(const std::uint8_t* in, std::uint8_t* out, std::vector<std::uint8_t>& line) const {
+    resample_centered_row(plan_->half, channels_, center_, in, out, line);
+}
+
+void Interlace::note_calibration(double rfactor, double print_den_) {
+    cs = cs * rfactor;
+    lpic = (1 / cs) * print_den_;
 }
 
 void Interlace::calibrate(double lpic_, double print_den_) {
@@ -204,8 +234,7 @@ void Interlace::calibrate(double lpic_, double print_den_) {
         im = std::move(c.image);
         rfactor = c.rfactor;
     }
-    cs = cs * rfactor;
-    lpic = (1 / cs) * print_den_;
+    note_calibration(rfactor, print_den_);
 }
 
 }  // namespace lenvra

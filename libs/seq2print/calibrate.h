@@ -2,6 +2,11 @@
 // printer's density, anchored at the image's centre.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "image/image.h"
 
 namespace lenvra {
@@ -22,5 +27,34 @@ Calibrated calim(const Image& half, double interden, double printden);
 // when it is not a positive finite number or when there is nothing to
 // resample (a half 0 pixels wide: an image narrower than 2 pixels).
 Calibrated calim_centered(const Image& inter, double interden, double printden);
+
+// calim_centered one row at a time, for images drawn a band at a time: the
+// same plan and the same bytes, with a row buffer per thread.
+class CenteredRowResampler {
+public:
+    // For rows `width` pixels wide with `channels` channels; throws like
+    // calim_centered.
+    CenteredRowResampler(int width, int channels, double interden, double printden);
+    ~CenteredRowResampler();
+    CenteredRowResampler(CenteredRowResampler&&) noexcept;
+
+    int out_width() const;
+    double rfactor() const;
+    // Whether every row comes out exactly as it is (an even width already at
+    // the print density).
+    bool identity() const;
+
+    // A row buffer for resample(); one per thread.
+    std::vector<std::uint8_t> make_line() const;
+    // Row `in` (width pixels) resampled into `out` (out_width() pixels).
+    void resample(const std::uint8_t* in, std::uint8_t* out, std::vector<std::uint8_t>& line) const;
+
+private:
+    struct Plan;
+    std::unique_ptr<const Plan> plan_;
+    int channels_ = 1;
+    int center_ = 0;
+    bool identity_ = false;
+};
 
 }  // namespace lenvra

@@ -29,10 +29,8 @@ void require_positive(double v, const char* what) {
                                     " must be a positive number");
 }
 
-// Every row of the grating is the same: one cell of view colours, repeated.
-void paint_grating(Image& im, const std::string& geo, int nim, int cpw) {
-    if (im.empty()) return;
-    const int ch = im.channels();
+// One cell of view colours, repeated along the row.
+void paint_grating_row(std::uint8_t* row, std::size_t row_bytes, int ch, const std::string& geo, int nim, int cpw) {
     const std::size_t cell_bytes = static_cast<std::size_t>(nim) * cpw * ch;
     std::vector<std::uint8_t> cell(cell_bytes);
     for (int j = 0; j < nim; ++j) {
@@ -40,19 +38,19 @@ void paint_grating(Image& im, const std::string& geo, int nim, int cpw) {
         for (int k = 0; k < cpw; ++k)
             std::memcpy(&cell[(static_cast<std::size_t>(j) * cpw + k) * ch], c.v, static_cast<std::size_t>(ch));
     }
-    std::uint8_t* first = im.row(0);
-    const std::size_t row_bytes = im.row_bytes();
     for (std::size_t x = 0; x < row_bytes; x += cell_bytes)
-        std::memcpy(first + x, cell.data(), std::min(cell_bytes, row_bytes - x));
-#pragma omp parallel for schedule(static) if (im.size_bytes() > (1u << 20))
-    for (int y = 1; y < im.height(); ++y) std::memcpy(im.row(y), first, row_bytes);
+        std::memcpy(row + x, cell.data(), std::min(cell_bytes, row_bytes - x));
 }
+
+// The background sequence covers the whole canvas; its views are plain, so
+// the grating is painted directly instead of interlacing full-size views.
+const char* grating_geo(int nim) { return nim == 2 ? "edge" : "center"; }
 
 }  // namespace
 
 Interlace::Interlace(double lpic_, int nim_, Mode mode_, double frameh, double framew,
                      double marginv_, double printden, double printdenv, const std::string& tpos_,
-                     int nsteps_, toolkit::Toolkit& tk) {
+                     int nsteps_, toolkit::Toolkit& tk, Canvas canvas) {
     if (nim_ < 1) throw std::invalid_argument("interlaced canvas: the number of views must be at least 1");
     if (nsteps_ < 0) throw std::invalid_argument("interlaced canvas: negative number of target steps");
     if (tpos_ != "int" && tpos_ != "ec" && tpos_ != "ext")
@@ -90,11 +88,32 @@ Interlace::Interlace(double lpic_, int nim_, Mode mode_, double frameh, double f
     const std::int64_t extra = tpos == "ec" ? nsteps : tpos == "ext" ? 2 * static_cast<std::int64_t>(nsteps) : 0;
     canvas_ncells = to_int(frame_ncells + extra, "canvas width in cells");
 
-    im = Image(to_int(static_cast<std::int64_t>(canvas_ncells) * whole_cs, "canvas width"),
-               canvas_heightp, mode);
-    // The background sequence covers the whole canvas; its views are plain, so
-    // the grating is painted directly instead of interlacing full-size views.
-    paint_grating(im, nim == 2 ? "edge" : "center", nim, cpw);
+    const int width = to_int(static_cast<std::int64_t>(canvas_ncells) * whole_cs, "canvas width");
+    if (canvas == Canvas::GeometryOnly) return;
+    im = Image(width, canvas_heightp, mode);
+    if (im.empty()) return;
+    // Every row of the grating is the same.
+    std::uint8_t* first = im.row(0);
+    const std::size_t row_bytes = im.row_bytes();
+    paint_grating_row(first, row_bytes, im.channels(), grating_geo(nim), nim, cpw);
+#pragma omp parallel for schedule(static) if (im.size_bytes() > (1u << 20))
+    for (int y = 1; y < im.height(); ++y) std::memcpy(im.row(y), first, row_bytes);
+}
+
+Image Interlace::background_row() const {
+    Image row(canvas_ncells * whole_cs(), 1, mode);
+    if (!row.empty()) paint_grating_row(row.row(0), row.row_bytes(), row.channels(), grating_geo(nim), nim, cpw);
+    return row;
+}
+
+Interlace::Placement Interlace::placement(int w, int h) const {
+    const std::int64_t c = whole_cs();
+    // Floor division: a sequence narrower than the frame is centred in it, a
+    // wider one overhangs both sides.
+    const std::int64_t frame_offset = floor_div((static_cast<std::int64_t>(frame_ncells) - w) * c, 2);
+    const std::int64_t margin_offset = tpos == "ext" ? tpatw : tpos == "ec" ? floor_div(tpatw, 2) : 0;
+    const std::int64_t ver_frame_offset = round_to_int((static_cast<double>(framehp) - h) / 2);
+    return {margin_offset + frame_offset, marginvp + ver_frame_offset};
 }
 
 int Interlace::whole_cs() const {
@@ -106,19 +125,11 @@ int Interlace::whole_cs() const {
 
 void Interlace::interlace(const Sequence& seq) {
     if (seq.empty()) throw std::invalid_argument("interlace: the view sequence is empty");
-    const std::int64_t c = whole_cs();
     const int w = seq.front().width();
     const int h = seq.front().height();
-
+    const Placement at = placement(w, h);
     int_ncells = w;
-    // Floor division: a sequence narrower than the frame is centred in it, a
-    // wider one overhangs both sides.
-    const std::int64_t frame_offset = floor_div((static_cast<std::int64_t>(frame_ncells) - int_ncells) * c, 2);
-    const std::int64_t margin_offset = tpos == "ext" ? tpatw : tpos == "ec" ? floor_div(tpatw, 2) : 0;
-    const std::int64_t inter_offset = margin_offset + frame_offset;
-    const std::int64_t ver_frame_offset = round_to_int((static_cast<double>(framehp) - h) / 2);
-    const std::int64_t ver_offset = marginvp + ver_frame_offset;
-    lenvra::interlace(im, seq, cpw, inter_offset, ver_offset);
+    lenvra::interlace(im, seq, cpw, at.hor_offset, at.ver_offset);
 }
 
 }  // namespace lenvra

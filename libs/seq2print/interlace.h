@@ -46,6 +46,11 @@ Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_o
 
 class Interlace {
 public:
+    // Whether the constructor paints the canvas (the background grating) or
+    // only works out its geometry, for callers that build the canvas a row at
+    // a time (background_row, placement) instead of holding it whole.
+    enum class Canvas { Painted, GeometryOnly };
+
     // Arguments in this order: the frame's height before its width, both in
     // millimetres, as is the vertical margin; densities in pixels per inch;
     // tpos "int", "ec" or "ext". When the column width comes out below one
@@ -55,7 +60,19 @@ public:
     // std::invalid_argument before anything is shown.
     Interlace(double lpic, int nim, Mode mode, double frameh, double framew, double marginv,
               double printden, double printdenv, const std::string& tpos, int nsteps,
-              toolkit::Toolkit& tk);
+              toolkit::Toolkit& tk, Canvas canvas = Canvas::Painted);
+
+    // One row of the background grating, canvas_ncells * cs pixels wide:
+    // every row of the painted canvas is this row.
+    Image background_row() const;
+
+    // Where interlace() lays a sequence of views w cells wide and h rows high:
+    // the canvas position of its first column and first row.
+    struct Placement {
+        std::int64_t hor_offset = 0;
+        std::int64_t ver_offset = 0;
+    };
+    Placement placement(int w, int h) const;
 
     // Lays a sequence at the frame position; the canvas keeps its size.
     void interlace(const Sequence& seq);
@@ -63,6 +80,9 @@ public:
     // Resamples the canvas from lpic * cs to print_den pixels per inch and
     // updates cs and lpic (see calibrate.h).
     void calibrate(double lpic, double print_den);
+    // The bookkeeping of calibrate() for a canvas resampled elsewhere by
+    // rfactor: cs and lpic as calibrate() leaves them.
+    void note_calibration(double rfactor, double print_den);
 
     // Stamps three hairline targets (see hairline_targets.h). Needs a whole cs.
     void paste_targets(int nsteps, double a, double d);

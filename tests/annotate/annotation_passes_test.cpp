@@ -130,6 +130,28 @@ TEST(PlanPasses, WorkedExampleLabelsOnlyTheCentreWithItsTicks) {
                                        false, false}));
 }
 
+// The rows depend on npw and eta only through their ratio, so a job whose
+// width and shift are both 2^48 times larger has the same rows and ticks, even
+// though H * npw (275 * 11032 * 2^48) is far beyond 64-bit whole numbers.
+TEST(PlanPasses, WidthTimesHeightBeyond64BitsGivesTheRowsOfTheSameRatio) {
+    const PatternJob job = derive_job(worked_example(0.05));
+    PatternJob wide = derive_job(worked_example(0.05));
+    wide.npw = job.npw << 48;
+    wide.eta = job.eta << 48;
+    const AnnotationPasses p = plan_passes(job);
+    const AnnotationPasses q = plan_passes(wide);
+    ASSERT_FALSE(p.refusal) << *p.refusal;
+    ASSERT_FALSE(q.refusal) << *q.refusal;
+    EXPECT_DOUBLE_EQ(q.dy, p.dy);
+    ASSERT_EQ(q.rows.size(), p.rows.size());
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        EXPECT_EQ(q.rows[i].l, p.rows[i].l) << i;
+        EXPECT_EQ(q.rows[i].linep, p.rows[i].linep) << i;
+    }
+    ASSERT_EQ(q.ticks.size(), p.ticks.size());
+    for (std::size_t i = 0; i < p.ticks.size(); ++i) EXPECT_EQ(q.ticks[i].row, p.ticks[i].row) << i;
+}
+
 TEST(PlanPasses, SmallestScaleLabels82ValuesEachWayInShortestForm) {
     const AnnotationPasses p = plan_passes(derive_job(worked_example(0.001)));
     ASSERT_FALSE(p.refusal) << *p.refusal;

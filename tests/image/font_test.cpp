@@ -7,6 +7,9 @@
 #include <cctype>
 #include <string>
 
+#include <sys/resource.h>
+#include <vector>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -114,6 +117,26 @@ TEST(TextBox, EveryInkedPixelIsInsideAndTheEdgesAreTouched) {
         EXPECT_EQ(ink_box(img, 255), box) << text;
         EXPECT_GE(box.left, 0) << text;
         EXPECT_GT(box.width(), 0) << text;
+    }
+}
+
+// Text boxes are measured without rendering; at every size they must be the
+// box of the pixels that drawing (which renders) then changes. All boxes of a
+// size are taken before the first text is drawn.
+TEST(TextBox, MeasuredBeforeDrawingEqualsTheDrawnInkAtEverySize) {
+    const std::vector<std::string> texts = {"0123456789.", "25.0", "24.85", "1e+16", "-0.5",
+                                            "Prüfmuster Ω – №3", "AV Tj g", "05/03/2024, printing density"};
+    std::vector<int> sizes;
+    for (int size = 1; size <= 64; ++size) sizes.push_back(size);
+    for (int size : {77, 100, 110, 137, 200, 247, 413, 611, 1020}) sizes.push_back(size);
+    for (int size : sizes) {
+        const Font font = Font::load(kFontName, size);
+        std::vector<Box> boxes;
+        for (const std::string& text : texts) boxes.push_back(font.text_box(text));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const Image img = drawn(font, texts[i]);
+            ASSERT_EQ(ink_box(img, 255), boxes[i]) << "size " << size << ": " << texts[i];
+        }
     }
 }
 
@@ -243,6 +266,47 @@ TEST(Draw, IsPlacedAtItsAnchorAndCutAtTheEdges) {
         paste(expected, crop(reference, Box{0, 0, w, h}), x, y);
         EXPECT_TRUE(img == expected) << "at " << x << ", " << y;
     }
+}
+
+// A text longer than the image is laid out only as far as it can show: the
+// pixels are those of the whole text drawn on a wide image and cut at the
+// narrow one's edge, for cuts at every column across glyphs that kern
+// ("AV", "To") or ink left of their origin ("j").
+TEST(Draw, TextPastTheRightEdgeDrawsWhatTheWholeTextWould) {
+    const Font font = Font::load(kFontName, 30);
+    const std::string text = "AVAJ jTo yj, Wave AV. To jj " + std::string(40, 'j') + "AV To";
+    const Image wide = drawn(font, text);
+    const int h = wide.height();
+    for (int x : {0, 7, -23}) {
+        Image whole(wide.width() + 64, h, Mode::L, kWhite);
+        font.draw(whole, x, 0, text, kBlack);
+        for (int w = 1; w < 180; ++w) {
+            Image cut(w, h, Mode::L, kWhite);
+            font.draw(cut, x, 0, text, kBlack);
+            ASSERT_TRUE(cut == crop(whole, Box{0, 0, w, h})) << "width " << w << " anchor " << x;
+        }
+    }
+}
+
+// 40 million characters in a header 400 pixels wide, drawn with at most 1 GB
+// of address space: laying out every glyph would need more (a placed glyph
+// and a code point each). Exits 0 when the pixels are those of the text's
+// first 60 characters. Run in a child process.
+[[noreturn]] void draw_a_very_long_text_in_1_gb() {
+    const Font font = Font::load(kFontName, 40);
+    const std::string text = " 05/03/2024, printing density: 700.0ppi, " + std::string(40'000'000, 'x');
+    Image short_text(400, 50, Mode::L, kWhite);
+    font.draw(short_text, 0, 0, text.substr(0, 60), kBlack);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t{1} << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    Image img(400, 50, Mode::L, kWhite);
+    font.draw(img, 0, 0, text, kBlack);
+    std::exit(img == short_text ? 0 : 1);
+}
+
+TEST(Draw, AVeryLongTextIsNotLaidOutPastTheImage) {
+    EXPECT_EXIT(draw_a_very_long_text_in_1_gb(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Font, MovesKeepTheFace) {

@@ -56,7 +56,12 @@ TEST(Target, EqualsTheFullHeightDrawing) {
     };
     const Case cases[] = {{60, 12, 28, 15, Mode::L},  {33, -1, 5, 4, Mode::L}, {20, 0, 18, 9, Mode::RGB},
                           {17, 5, 6, 7, Mode::RGBA},  {9, 3, 2, 15, Mode::L},  {12, 4, 10, 1, Mode::L},
-                          {40, 10, 36, 19, Mode::L}};
+                          {40, 10, 36, 19, Mode::L},
+                          // Wide drawings (long lines of weights, windows
+                          // meeting the line in several cells), an even step
+                          // count and colour modes.
+                          {3, 1, 140, 71, Mode::L},   {5, -1, 50, 26, Mode::L}, {4, 2, 30, 21, Mode::RGBA},
+                          {3, 1, 3, 40, Mode::RGB}};
     for (const Case& c : cases) {
         const Image got = target(c.height, c.cmh, c.cell_size, c.nsteps, c.mode);
         ASSERT_EQ(got.width(), c.cell_size * c.nsteps);

@@ -216,8 +216,34 @@ TEST_F(CliTest, TimingsNameEveryStage) {
     const fs::path job = job_file(job_text("700", "20", "10", "25"));
     const Result r = run({job.string(), "-o", (dir_ / "t.tif").string(), "--quiet", "--timings"});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* stage : {"sequence", "interlace", "warp", "annotate", "margins", "calibrate", "save", "total"})
+    for (const char* stage : {"plan", "draw", "save", "total"})
         EXPECT_NE(r.err.find(std::string("timing: ") + stage), std::string::npos) << stage;
+}
+
+// libtiff's own tools read the compressed files as the uncompressed one:
+// tiffinfo names the scheme, tiffcmp compares the decoded pixels (-t: the
+// compression tag differs by design; without -t it would stop there).
+TEST_F(CliTest, CompressedPatternsHoldTheUncompressedPixelsForLibtiffsTools) {
+    const fs::path job = job_file(job_text("720", "97.7", "13.1", "41", "center", "bright"));
+    const fs::path plain = dir_ / "plain.tif";
+    ASSERT_EQ(run({job.string(), "-o", plain.string(), "--quiet", "--date", "05/03/2024"}).status, 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"deflate", "Compression Scheme: AdobeDeflate"}, {"lzw", "Compression Scheme: LZW"}, {"none", "None"}};
+    for (const auto& [name, scheme] : cases) {
+        const fs::path packed = dir_ / (std::string(name) + ".tif");
+        const Result r = run({job.string(), "-o", packed.string(), "--quiet", "--date", "05/03/2024", "--compress", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::system(("tiffcmp -t '" + plain.string() + "' '" + packed.string() + "' >/dev/null").c_str()), 0)
+            << name;
+        EXPECT_EQ(std::system(("tiffinfo '" + packed.string() + "' > '" + (dir_ / "info").string() + "' 2>&1").c_str()), 0);
+        EXPECT_NE(read_file(dir_ / "info").find(scheme), std::string::npos) << read_file(dir_ / "info");
+        EXPECT_TRUE(open_image(packed) == open_image(plain)) << name;
+        if (std::string(name) != "none") EXPECT_LT(fs::file_size(packed), fs::file_size(plain) / 4) << name;
+    }
+    // tiffcmp does tell different pixels apart.
+    const fs::path other = dir_ / "other.tif";
+    ASSERT_EQ(run({job.string(), "-o", other.string(), "--quiet", "--date", "06/03/2024", "--compress", "deflate"}).status, 0);
+    EXPECT_NE(std::system(("tiffcmp -t '" + plain.string() + "' '" + other.string() + "' >/dev/null").c_str()), 0);
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
@@ -249,6 +275,8 @@ TEST_F(CliTest, UsageErrorsNameTheOption) {
         {{job, "-o", "x.tif", "--colour"}, "--colour"},
         {{job, "-o", "x.tif", "--date", "31/02/2024"}, "--date: \"31/02/2024\" is not a date DD/MM/YYYY"},
         {{job, "-o", "x.tif", "--date"}, "--date"},
+        {{job, "-o", "x.tif", "--compress", "zip"}, "--compress"},
+        {{job, "-o", "x.tif", "--compress"}, "--compress"},
     };
     for (const auto& [args, message] : cases) {
         const Result r = run(args);
@@ -318,6 +346,28 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
     }
 }
 
+// At 130 000 ppi the label font is 46 063 pixels: a glyph bitmap alone would
+// take about a gigabyte. The labels are measured without bitmaps, so the
+// geometry (label column as wide as rendering gives it) and the job's
+// refusal for memory both come within 1.5 GB of address space.
+TEST_F(CliTest, HugeDensityIsMeasuredAndRefusedWithoutRenderingTheLabels) {
+    const fs::path job = job_file(job_text("130000", "400.0", "10.0", "25.0"));
+    const std::string limit = "ulimit -v 1500000;";
+    const Result g = run({job.string(), "--geometry"}, limit);
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(member(g.out, "lpi_column_width"), "93600");
+    EXPECT_EQ(member(g.out, "final_width"), "29224000");
+    EXPECT_EQ(member(g.out, "final_height"), "127954");
+
+    const fs::path out = dir_ / "huge.tif";
+    const Result r = run({job.string(), "-o", out.string(), "--quiet"}, limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: The pattern would be 29224000 x 127954 pixels (3739327.7 million pixels) and "
+                          "needs about 1806.67 GB of memory, but only ", 0), 0u)
+        << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(CliTest, UnreadableJobFileAndUnwritableOutputExitWithOne) {
     const Result missing = run({(dir_ / "nothing.txt").string(), "-o", (dir_ / "x.tif").string()});
     EXPECT_EQ(missing.status, 1);
@@ -344,7 +394,7 @@ TEST_F(CliTest, AWriteThatFailsAfterTheWorkExitsWithOne) {
     const std::string job = job_file(job_text("700", "20", "10", "25")).string();
     const Result r = run({job, "-o", (dir_ / "x.tif").string()}, "trap '' XFSZ; ulimit -f 16;");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("The pattern was not saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write \"" + (dir_ / "x.tif").string() + "\""), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Pattern saved to"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "x.tif"));
 }
@@ -467,7 +517,7 @@ TEST_F(CliTest, OnATerminalTheStagesShareOneLineEndedBeforeOtherMessages) {
     // Timing lines stand on lines of their own between the stages.
     std::ostringstream timed;
     ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--timings"}, out, timed, true), 0);
-    EXPECT_NE(timed.str().find("\r\x1b[KCreating pattern...\ntiming: sequence"), std::string::npos) << timed.str();
+    EXPECT_NE(timed.str().find("\r\x1b[KAdding alignment aids...\ntiming: plan"), std::string::npos) << timed.str();
     EXPECT_EQ(timed.str().find("...timing"), std::string::npos) << timed.str();
 
     std::ostringstream quiet;

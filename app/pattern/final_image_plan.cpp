@@ -1,0 +1,207 @@
+#include "pattern/final_image_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "numbers/rounding.h"
+#include "pattern/annotate.h"
+#include "pattern/margins.h"
+#include "pattern/view_sequence.h"
+#include "pattern/warp.h"
+#include "seq2print/calibrate.h"
+#include "seq2print/interlace.h"
+
+namespace lenvra {
+
+namespace {
+
+constexpr std::uint8_t kBlackByte = 0;
+constexpr std::uint8_t kWhiteByte = 255;
+
+int checked(std::int64_t v, const char* what) {
+    if (v < 0 || v > std::numeric_limits<int>::max())
+        throw std::length_error(std::string("pattern: ") + what + " of " + std::to_string(v) +
+                                " pixels is out of range");
+    return static_cast<int>(v);
+}
+
+// Copies src[0 .. n) to dst at column x of a row `width` wide, cut at its edges.
+void put(std::uint8_t* dst, std::int64_t width, std::int64_t x, const std::uint8_t* src, std::int64_t n) {
+    const std::int64_t a = std::max<std::int64_t>(x, 0), b = std::min<std::int64_t>(x + n, width);
+    if (a < b) std::memcpy(dst + a, src + (a - x), static_cast<std::size_t>(b - a));
+}
+
+}  // namespace
+
+struct FinalImagePlan::Parts {
+    // The interlaced canvas: a grating row and the row with the sequence laid.
+    Image background;
+    Image laid;
+    CanvasRows canvas;
+    WarpPlan warp;
+    std::int64_t col_begin = 0, col_end = 0;  // canvas columns the warp computes
+
+    AnnotationParts annotation;
+    int annotated_width = 0;
+    int annotated_height = 0;
+
+    std::vector<std::uint8_t> stripes;  // one margins row
+    Image target;
+    std::array<std::int64_t, 3> target_columns{};
+    Box box;  // the annotated image in the margins
+    int margins_width = 0;
+    int margins_height = 0;
+
+    std::optional<CenteredRowResampler> calibration;  // empty when it keeps every row
+    int width = 0;
+
+    // Row r of the warped pattern, with its lines and centre column.
+    void pattern_row(std::int64_t r, std::uint8_t* dst) const {
+        const std::int64_t W = annotation.pattern_width;
+        if (is_line_row(annotation, r)) {
+            std::memcpy(dst, annotation.dashed.row(0), static_cast<std::size_t>(W));
+        } else if (r < 0 || r >= canvas.height || col_begin >= col_end) {
+            std::memset(dst, kBlackByte, static_cast<std::size_t>(W));
+        } else {
+            // Columns the canvas does not reach are black.
+            const std::int64_t a = col_begin - warp.crop.left, b = col_end - warp.crop.left;
+            std::memset(dst, kBlackByte, static_cast<std::size_t>(a));
+            warp_row(canvas, warp.T, static_cast<int>(r), col_begin, col_end, dst + a);
+            std::memset(dst + b, kBlackByte, static_cast<std::size_t>(W - b));
+        }
+        if (annotation.centre_column) {
+            const Box& c = *annotation.centre_column;
+            const std::int64_t a = std::clamp<std::int64_t>(c.left, 0, W), b = std::clamp<std::int64_t>(c.right, 0, W);
+            if (a < b && r >= c.top && r < c.bottom) std::memset(dst + a, kWhiteByte, static_cast<std::size_t>(b - a));
+        }
+    }
+
+    // Row ya of the annotated image, annotated_width bytes.
+    void annotated_row(std::int64_t ya, std::uint8_t* dst) const {
+        const std::int64_t headerhp = annotation.layout.headerhp;
+        if (ya < headerhp) {
+            std::memset(dst, kWhiteByte, static_cast<std::size_t>(annotated_width));
+            const Image& h = annotation.header;
+            if (h.width() > 0) std::memcpy(dst, h.row(static_cast<int>(ya)), static_cast<std::size_t>(h.width()));
+            return;
+        }
+        const std::int64_t r = ya - headerhp;
+        pattern_row(r, dst + annotation.pattern_left);
+        for (const AnnotationParts::Side& side : annotation.sides)
+            std::memcpy(dst + side.left, side.image.row(static_cast<int>(r)), static_cast<std::size_t>(side.image.width()));
+    }
+
+    // Row y of the image with its margins, margins_width bytes; `spare` holds
+    // an annotated row when it does not fit in the margins' width.
+    void margins_row(std::int64_t y, std::uint8_t* dst, std::vector<std::uint8_t>& spare) const {
+        std::memcpy(dst, stripes.data(), stripes.size());
+        const std::uint8_t* t = target.row(static_cast<int>(y));
+        for (const std::int64_t x : target_columns) put(dst, margins_width, x, t, target.width());
+        if (y < box.top || y >= box.bottom) return;
+        if (box.left >= 0 && box.right <= margins_width) {
+            annotated_row(y - box.top, dst + box.left);
+        } else {
+            spare.resize(static_cast<std::size_t>(annotated_width));
+            annotated_row(y - box.top, spare.data());
+            put(dst, margins_width, box.left, spare.data(), annotated_width);
+        }
+    }
+};
+
+FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
+    auto p = std::make_unique<Parts>();
+
+    // The canvas, two rows of it.
+    job.inter = pattern_canvas(job, tk, Interlace::Canvas::GeometryOnly);
+    Interlace& inter = *job.inter;
+    const int canvas_width = checked(static_cast<std::int64_t>(inter.canvas_ncells) * inter.whole_cs(), "the canvas width");
+    job.npw = canvas_width;
+    job.nph = inter.canvas_heightp;
+    const Sequence views = view_sequence(job, 1);
+    p->background = inter.background_row();
+    p->laid = p->background;
+    const Interlace::Placement at = inter.placement(views.front().width(), static_cast<int>(job.framehp));
+    interlace(p->laid, views, inter.cpw, at.hor_offset, 0);
+    inter.int_ncells = views.front().width();
+    p->canvas.width = canvas_width;
+    p->canvas.height = inter.canvas_heightp;
+    p->canvas.rows.resize(static_cast<std::size_t>(p->canvas.height));
+    for (std::int64_t j = 0; j < p->canvas.height; ++j) {
+        const bool on_views = j >= at.ver_offset && j < at.ver_offset + job.framehp;
+        p->canvas.rows[static_cast<std::size_t>(j)] = (on_views ? p->laid : p->background).row(0);
+    }
+
+    // The warp.
+    p->warp = warp_plan(job);
+    p->col_begin = std::max<std::int64_t>(p->warp.crop.left, 0);
+    p->col_end = std::min<std::int64_t>(p->warp.crop.right, canvas_width);
+    const int W = checked(p->warp.crop.width(), "the warped width");
+
+    // The annotation.
+    p->annotation = annotation_parts(job, W, tk);
+    p->annotated_width = checked(p->annotation.layout.width, "the annotated width");
+    p->annotated_height = checked(p->annotation.layout.height, "the annotated height");
+    const int cs = inter.whole_cs();
+    const std::int64_t ncells = trunc_to_int(p->annotated_width / inter.cs);
+
+    // The margins.
+    const std::int64_t back_ncells = ncells + 2 * std::int64_t{job.nsteps};
+    p->margins_width = checked(back_ncells * cs, "the width with the margins");
+    p->margins_height = checked(p->annotated_height + 2 * job.marginhp, "the height with the margins");
+    p->stripes = stripe_row(back_ncells, cs, 1);
+    p->target = target(p->margins_height, job.cmh, cs, job.nsteps, Mode::L);
+    p->target_columns = target_columns(p->margins_width, p->target.width(), cs);
+    const std::int64_t left = std::int64_t{job.nsteps} * cs;
+    p->box = Box{left, job.marginhp, left + p->annotated_width, job.marginhp + p->annotated_height};
+    inter.ncells = checked(back_ncells, "the width in cells");
+
+    // The calibration.
+    CenteredRowResampler calibration(p->margins_width, 1, job.lpic * inter.cs, job.printden);
+    inter.note_calibration(calibration.rfactor(), job.printden);
+    p->width = calibration.out_width();
+    if (!calibration.identity()) p->calibration.emplace(std::move(calibration));
+    parts_ = std::move(p);
+}
+
+FinalImagePlan::~FinalImagePlan() = default;
+FinalImagePlan::FinalImagePlan(FinalImagePlan&&) noexcept = default;
+
+int FinalImagePlan::width() const { return parts_->width; }
+int FinalImagePlan::height() const { return parts_->margins_height; }
+
+void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride) const {
+    const Parts& p = *parts_;
+    if (y0 < 0 || y1 > p.margins_height || y0 > y1)
+        throw std::out_of_range("pattern: rows " + std::to_string(y0) + " to " + std::to_string(y1) +
+                                " are not rows of the final image");
+#pragma omp parallel if (y1 - y0 > 1)
+    {
+        std::vector<std::uint8_t> spare;
+        std::vector<std::uint8_t> row(p.calibration ? static_cast<std::size_t>(p.margins_width) : 0);
+        std::vector<std::uint8_t> line = p.calibration ? p.calibration->make_line() : std::vector<std::uint8_t>{};
+#pragma omp for schedule(dynamic, 4)
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* dst = out + static_cast<std::size_t>(y - y0) * stride;
+            if (!p.calibration) {
+                p.margins_row(y, dst, spare);
+            } else {
+                p.margins_row(y, row.data(), spare);
+                p.calibration->resample(row.data(), dst, line);
+            }
+        }
+    }
+}
+
+Image draw_final_image(const FinalImagePlan& plan) {
+    Image out(plan.width(), plan.height(), Mode::L);
+    if (!out.empty()) plan.draw_rows(0, out.height(), out.data(), out.row_bytes());
+    return out;
+}
+
+}  // namespace lenvra

@@ -1,0 +1,206 @@
+// The strip writer. Uncompressed strips go to libtiff straight from the
+// caller's rows; Deflate strips are compressed here with zlib, several at a
+// time, and handed to libtiff as raw strips (a Deflate strip is one zlib
+// stream); LZW strips go through libtiff's own encoder.
+#include "image/tiff_strip_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/atomic_file.h"
+#include "image/codec_support.h"
+#include "image/tiff_support.h"
+
+namespace lenvra {
+
+namespace {
+
+// About half a MiB per strip: few system calls, yet small enough for readers
+// that decode a strip at a time.
+constexpr std::size_t kStripBytes = std::size_t{1} << 19;
+
+// One zlib stream of `size` bytes into `out` (resized to it; its capacity is
+// kept for the next band). The fastest level: the pattern is long runs of
+// black and white, which it packs to a few percent. (Run-length matches
+// alone, Z_RLE, save a tenth of the time but make files twice as large.)
+bool deflate_strip(const std::uint8_t* data, uLong size, std::vector<std::uint8_t>& out) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out.resize(deflateBound(&z, size));
+    z.next_in = const_cast<Bytef*>(data);  // zlib only reads it
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    return deflateEnd(&z) == Z_OK && done;
+}
+
+// A resolution as the shortest text that reads back to the same double.
+std::string resolution_text(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::uint16_t photometric(Mode mode) { return mode == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB; }
+
+std::uint16_t compression_tag(TiffCompression c) {
+    switch (c) {
+        case TiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
+        case TiffCompression::Lzw: return COMPRESSION_LZW;
+        default: return COMPRESSION_NONE;
+    }
+}
+
+}  // namespace
+
+TiffCompression tiff_compression_from_name(std::string_view name) {
+    if (name == "none") return TiffCompression::None;
+    if (name == "deflate") return TiffCompression::Deflate;
+    if (name == "lzw") return TiffCompression::Lzw;
+    throw std::invalid_argument("unknown TIFF compression \"" + std::string(name) +
+                                "\" (expected \"deflate\", \"lzw\" or \"none\")");
+}
+
+struct TiffStripWriter::State {
+    std::filesystem::path path;
+    std::optional<AtomicFile> file;  // discards the file unless committed
+    codec::TiffMessages messages;
+    codec::TiffPtr tif;  // closed before the file
+    TiffCompression compression = TiffCompression::None;
+    std::size_t row_bytes = 0;
+    std::uint32_t height = 0;
+    std::uint32_t rows_per_strip = 0;
+    std::uint32_t next_row = 0;
+    std::vector<std::vector<std::uint8_t>> packed;  // one per strip of a band, reused
+
+    [[noreturn]] void fail(const std::string& fallback) {
+        codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno)) : messages.reason(fallback));
+    }
+
+    ~State() { tif.reset(); }
+};
+
+TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, int height, Mode mode, double xres,
+                                 double yres, TiffCompression compression)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.path = path;
+    if (width <= 0 || height <= 0)
+        codec::fail_write(path, "a TIFF file cannot hold an image of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels");
+    if (!(std::isfinite(xres) && xres > 0.0 && std::isfinite(yres) && yres > 0.0))
+        codec::fail_write(path, "the resolution must be a positive number of pixels per inch, not " +
+                                    resolution_text(xres) + " x " + resolution_text(yres));
+    s.compression = compression;
+    s.row_bytes = static_cast<std::size_t>(width) * lenvra::channels(mode);
+    s.height = static_cast<std::uint32_t>(height);
+    s.rows_per_strip =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / s.row_bytes, 1, s.height));
+    const std::uint64_t strips = (s.height + s.rows_per_strip - 1) / s.rows_per_strip;
+    // Pixels, the strip offset and size tables, and room for the header and
+    // tags; compressed strips are counted at their worst (LZW's codes can
+    // take up to twice the bytes of what they code).
+    const std::uint64_t pixels = std::uint64_t{s.row_bytes} * s.height;
+    const std::uint64_t worst = compression == TiffCompression::None ? pixels : 2 * pixels;
+    const bool big = worst + strips * 16 + (std::uint64_t{1} << 20) > 0xFFFFFFFFull;
+
+    s.file.emplace(path);
+    errno = 0;
+    s.tif = codec::open_tiff(*s.file, big ? "w8" : "w", s.messages);
+    if (!s.tif) s.fail("cannot create the file");
+    TIFF* t = s.tif.get();
+    bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) &&
+              TIFFSetField(t, TIFFTAG_IMAGELENGTH, s.height) &&
+              TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, lenvra::channels(mode)) &&
+              TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) &&
+              TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
+              TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric(mode)) &&
+              TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(t, TIFFTAG_COMPRESSION, compression_tag(compression)) &&
+              TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+              TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, s.rows_per_strip) &&
+              TIFFSetField(t, TIFFTAG_XRESOLUTION, xres) && TIFFSetField(t, TIFFTAG_YRESOLUTION, yres) &&
+              TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (ok && mode == Mode::RGBA) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        ok = TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (!ok) {
+        errno = 0;
+        s.fail("cannot set the TIFF tags");
+    }
+}
+
+TiffStripWriter::~TiffStripWriter() = default;
+
+int TiffStripWriter::rows_per_strip() const { return static_cast<int>(state_->rows_per_strip); }
+
+void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
+    State& s = *state_;
+    const std::uint32_t n = static_cast<std::uint32_t>(count);
+    if (count <= 0 || n > s.height - s.next_row ||
+        (n % s.rows_per_strip != 0 && s.next_row + n != s.height))
+        throw std::logic_error("TIFF strip writer: " + std::to_string(count) + " rows do not make whole strips");
+    TIFF* t = s.tif.get();
+    const std::uint32_t first_strip = s.next_row / s.rows_per_strip;
+    const std::uint32_t strips = (n + s.rows_per_strip - 1) / s.rows_per_strip;
+    auto strip_rows = [&](std::uint32_t k) { return std::min(s.rows_per_strip, n - k * s.rows_per_strip); };
+    auto strip_data = [&](std::uint32_t k) { return rows + std::size_t{k} * s.rows_per_strip * s.row_bytes; };
+
+    if (s.compression == TiffCompression::Deflate) {
+        if (s.packed.size() < strips) s.packed.resize(strips);
+        bool failed = false;
+#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed)
+        for (std::uint32_t k = 0; k < strips; ++k) {
+            const uLong raw = static_cast<uLong>(strip_rows(k) * s.row_bytes);
+            std::vector<std::uint8_t>& out = s.packed[k];
+            failed = !deflate_strip(strip_data(k), raw, out) || failed;
+        }
+        if (failed) codec::fail_write(s.path, "zlib could not compress a strip");
+    }
+    for (std::uint32_t k = 0; k < strips; ++k) {
+        auto* data = const_cast<std::uint8_t*>(strip_data(k));  // libtiff only reads it
+        const auto bytes = static_cast<tmsize_t>(strip_rows(k) * s.row_bytes);
+        errno = 0;
+        tmsize_t written = 0, expected = 0;
+        switch (s.compression) {
+            case TiffCompression::None:
+                expected = bytes;
+                written = TIFFWriteRawStrip(t, first_strip + k, data, bytes);
+                break;
+            case TiffCompression::Deflate:
+                expected = static_cast<tmsize_t>(s.packed[k].size());
+                written = TIFFWriteRawStrip(t, first_strip + k, s.packed[k].data(), expected);
+                break;
+            case TiffCompression::Lzw:
+                expected = bytes;  // libtiff counts the bytes it was given
+                written = TIFFWriteEncodedStrip(t, first_strip + k, data, bytes);
+                break;
+        }
+        if (written < 0 || written != expected) s.fail("write error");
+    }
+    s.next_row += n;
+}
+
+void TiffStripWriter::commit() {
+    State& s = *state_;
+    if (s.next_row != s.height)
+        throw std::logic_error("TIFF strip writer: " + std::to_string(s.height - s.next_row) + " rows not written");
+    errno = 0;
+    if (!TIFFFlush(s.tif.get()) || !s.messages.error.empty()) s.fail("cannot write the TIFF directory");
+    s.tif.reset();
+    if (!s.messages.error.empty()) s.fail("cannot write the TIFF directory");
+    s.file->commit();
+}
+
+}  // namespace lenvra

@@ -1,0 +1,54 @@
+// Writing a TIFF a band of rows at a time, for images drawn band by band and
+// never held whole: 8-bit samples in strips ("L" as min-is-black grey,
+// "RGB", "RGBA" as RGB with unassociated alpha), the resolution in pixels per
+// inch, uncompressed or with Deflate or LZW strips, BigTIFF when the file
+// could pass 4 GiB.
+//
+// The file is written through an AtomicFile and replaces the target only by
+// commit(), so a failure (or a writer dropped before commit) never leaves a
+// partial file nor destroys an existing one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "image/image.h"
+
+namespace lenvra {
+
+enum class TiffCompression { None, Deflate, Lzw };
+
+// "none", "deflate" or "lzw"; throws std::invalid_argument otherwise.
+TiffCompression tiff_compression_from_name(std::string_view name);
+
+class TiffStripWriter {
+public:
+    // Opens the temporary file and sets the tags. Throws std::runtime_error
+    // naming `path` (an empty image, a resolution that is not a positive
+    // number, a file that cannot be created).
+    TiffStripWriter(const std::filesystem::path& path, int width, int height, Mode mode, double xres, double yres,
+                    TiffCompression compression = TiffCompression::None);
+    ~TiffStripWriter();
+    TiffStripWriter(const TiffStripWriter&) = delete;
+    TiffStripWriter& operator=(const TiffStripWriter&) = delete;
+
+    // Rows per strip; bands of a multiple of it are written without a copy.
+    int rows_per_strip() const;
+
+    // Writes the next `count` rows, row_bytes apart from `rows`: a whole
+    // number of strips, or the image's last rows. Compressed strips are made
+    // in parallel; the bytes do not depend on the number of threads.
+    void write_rows(const std::uint8_t* rows, int count);
+
+    // After the last row: writes the directory and renames the file over the
+    // target.
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace lenvra

@@ -1,0 +1,227 @@
+// The planned, drawn-once pattern against the staged one (view sequence,
+// interlaced canvas, warp, annotation, margins, calibration, each a full-size
+// image): the same size and bytes for every kind of job, whatever the bands
+// and the number of threads, in memory and streamed to a file.
+#include "pattern/final_image_plan.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "image/codecs.h"
+#include "pattern/annotate.h"
+#include "pattern/final_image_stream.h"
+#include "pattern/margins.h"
+#include "pattern/pattern_geometry.h"
+#include "pattern/stage_sizes.h"
+#include "pattern/view_sequence.h"
+#include "pattern/warp.h"
+#include "pattern_test_support.h"
+#include "toolkit/scripted_toolkit.h"
+
+namespace lenvra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::job_record;
+using test::JobInput;
+
+struct PlanCase {
+    const char* name;
+    JobInput in;
+};
+
+// Both modes and themes, calibration ratio 1 (the cell is a whole number of
+// print pixels) and not, odd widths and heights, an odd cell (an odd
+// margins width, whose last column the calibration drops), margin 0, a
+// comment in the header.
+const PlanCase kCases[] = {
+    {"EdgeBrightRatioOne", {700, 400, 10, 5, 25, 0.1, "", "edge", "bright"}},
+    {"CenterBrightOddSizes", {700, 123.4, 17.3, 5, 25, 0.1, "", "center", "bright"}},
+    {"CenterDarkOddSizes", {700, 123.4, 17.3, 5, 25, 0.1, "", "center", "dark"}},
+    {"EdgeDarkCommentRatioBelowOne", {720, 97.7, 13.1, 3, 41, 0.07, "Test comment \xc3\xbc", "edge", "dark"}},
+    {"CenterBrightNoMarginRatioAboveOne", {600, 150, 20, 0, 33.3, 0.05, "", "center", "bright"}},
+    {"EdgeBrightOddCell", {675, 88.3, 11, 2, 25, 0.1, "", "edge", "bright"}},
+    {"CenterDarkLowDensity", {361, 201, 33, 4, 17.5, 0.2, "", "center", "dark"}},
+};
+
+// The job as run_pattern_job prepares it before the stages.
+PatternJob prepared(const JobInput& in) {
+    PatternJob job = derive_geometry(job_record(in));
+    job.OS = "Linux";
+    job.date = "05/03/2024";
+    const ImageSize canvas = canvas_size(job);
+    job.npw = canvas.width;
+    job.nph = canvas.height;
+    return job;
+}
+
+// The staged reference: every stage replaces a full-size image.
+PatternJob staged(const JobInput& in) {
+    toolkit::ScriptedToolkit tk;
+    PatternJob job = prepared(in);
+    lay_view_sequence(job, view_sequence(job), tk);
+    warp(job);
+    annotate(job, tk);
+    add_margins(*job.inter, job.marginhp, job.nsteps, job.cmh, job.nsteps);
+    job.inter->calibrate(job.lpic, job.printden);
+    return job;
+}
+
+class FinalImagePlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(FinalImagePlanTest, DrawsTheStagedPatternsBytes) {
+    const PatternJob reference = staged(GetParam().in);
+    toolkit::ScriptedToolkit tk;
+    PatternJob job = prepared(GetParam().in);
+    const FinalImagePlan plan(job, tk);
+    const Image drawn = draw_final_image(plan);
+    ASSERT_EQ(drawn.width(), reference.inter->im.width());
+    ASSERT_EQ(drawn.height(), reference.inter->im.height());
+    EXPECT_TRUE(drawn == reference.inter->im);
+    // The canvas's bookkeeping as the calibrated stages leave it.
+    EXPECT_EQ(job.inter->cs, reference.inter->cs);
+    EXPECT_EQ(job.inter->lpic, reference.inter->lpic);
+    EXPECT_EQ(job.inter->ncells, reference.inter->ncells);
+    EXPECT_EQ(job.inter->int_ncells, reference.inter->int_ncells);
+    EXPECT_EQ(job.npw, reference.npw);
+    EXPECT_EQ(job.nph, reference.nph);
+    EXPECT_TRUE(job.inter->im.empty());  // no canvas pixels were made
+    // The sizes the memory check plans with are the drawn ones.
+    const StageSizes sizes = stage_sizes(prepared(GetParam().in));
+    EXPECT_EQ(sizes.final_image.width, drawn.width());
+    EXPECT_EQ(sizes.final_image.height, drawn.height());
+}
+
+TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
+    toolkit::ScriptedToolkit tk;
+    PatternJob job = prepared(GetParam().in);
+    const FinalImagePlan plan(job, tk);
+    const Image whole = draw_final_image(plan);
+    const int threads = omp_get_max_threads();
+    for (int t : {1, 2, 3}) {
+        omp_set_num_threads(t);
+        // Bands of 7 rows and a last, shorter one, into a wider stride.
+        const std::size_t stride = static_cast<std::size_t>(plan.width()) + 5;
+        std::vector<std::uint8_t> band(7 * stride);
+        for (int y = 0; y < plan.height(); y += 7) {
+            const int rows = std::min(7, plan.height() - y);
+            plan.draw_rows(y, y + rows, band.data(), stride);
+            for (int k = 0; k < rows; ++k)
+                ASSERT_TRUE(std::equal(whole.row(y + k), whole.row(y + k) + whole.width(), band.data() + k * stride))
+                    << "row " << y + k << " with " << t << " threads";
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, FinalImagePlanTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The pixels of jobs as the program made them before it drew each pixel once
+// (FNV-1a of the decoded rows, header date 05/03/2024): a guard independent
+// of the building blocks the staged and the drawn job now share.
+std::uint64_t fnv1a(const Image& im) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) h = (h ^ im.at(x, y)) * 0x100000001b3ull;
+    return h;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
+    struct Recorded {
+        JobInput in;
+        int width, height;
+        std::uint64_t digest;
+    };
+    const Recorded cases[] = {
+        {kCases[0].in, 12544, 690, 0x124e5a1b7aa023e9ull},
+        {kCases[1].in, 5628, 891, 0x7dabc303b313f939ull},
+        {kCases[2].in, 5628, 891, 0xde8c62c91cd7609eull},
+        {kCases[3].in, 3722, 683, 0xe6c35992f92e590eull},
+        {kCases[4].in, 5100, 590, 0xc8336d7b53acb9d6ull},
+        {kCases[5].in, 3698, 531, 0x80bd456a7c41cf54ull},
+        {kCases[6].in, 4126, 654, 0x8701a1e398ad60f7ull},
+        {{1200, 51, 12, 2, 60, 0.02, "x", "edge", "bright"}, 3680, 991, 0xed9c3096447c2893ull},
+        {{1440, 60, 25, 1.5, 47.3, 0.03, "long comment, with commas", "center", "bright"}, 6636, 1870,
+         0x407da346aa2401efull},
+        // A comment far wider than the pattern: drawn only as far as it shows.
+        {{700, 123.4, 17.3, 5, 25, 0.1, repeated("long comment ", 400), "center", "bright"}, 5628, 891,
+         0x5bd5e2762dfc421cull},
+    };
+    for (const Recorded& c : cases) {
+        toolkit::ScriptedToolkit tk;
+        PatternJob job = prepared(c.in);
+        const Image drawn = draw_final_image(FinalImagePlan(job, tk));
+        EXPECT_EQ(drawn.width(), c.width) << c.in.ppi << " " << c.in.fw;
+        EXPECT_EQ(drawn.height(), c.height) << c.in.ppi << " " << c.in.fw;
+        EXPECT_EQ(fnv1a(drawn), c.digest) << c.in.ppi << " " << c.in.fw;
+    }
+}
+
+TEST(FinalImagePlan, RowsOutsideTheImageAreRefused) {
+    toolkit::ScriptedToolkit tk;
+    PatternJob job = prepared(kCases[0].in);
+    const FinalImagePlan plan(job, tk);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width()));
+    EXPECT_THROW(plan.draw_rows(plan.height(), plan.height() + 1, row.data(), row.size()), std::out_of_range);
+    EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size()), std::out_of_range);
+}
+
+class TempFolder {
+public:
+    TempFolder() : path_(fs::temp_directory_path() / ("lenvra-plan-test-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHoldTheSamePixels) {
+    // Ratio 1 and not, each at least a few strips high.
+    for (const PlanCase& c : {kCases[1], kCases[3]}) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        toolkit::ScriptedToolkit tk;
+        PatternJob job = prepared(c.in);
+        const FinalImagePlan plan(job, tk);
+        const Image whole = draw_final_image(plan);
+        write_tiff(whole, dir.path() / "saved.tif", job.printden, job.ver_printden);
+        // Bands of one strip, of a few strips, and one band for the whole image.
+        for (std::size_t band_bytes : {std::size_t{1}, std::size_t{3} << 19, kBandBytes}) {
+            stream_final_image(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden,
+                               TiffCompression::None, band_bytes);
+            EXPECT_EQ(file_bytes(dir.path() / "streamed.tif"), file_bytes(dir.path() / "saved.tif")) << band_bytes;
+        }
+        for (TiffCompression compression : {TiffCompression::Deflate, TiffCompression::Lzw}) {
+            const fs::path packed = dir.path() / "packed.tif";
+            stream_final_image(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
+            EXPECT_TRUE(open_image(packed) == whole);
+            EXPECT_LT(fs::file_size(packed), fs::file_size(dir.path() / "saved.tif") / 4);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lenvra
