@@ -37,7 +37,10 @@ for t in "${targets[@]}"; do
         -artifact_prefix="build-fuzz/findings/$t/" \
         "build-fuzz/corpus/$t" "fuzz/corpus/$t" > "$log" 2>&1 || true
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-    found=$(find "build-fuzz/findings/$t" -type f | wc -l)
-    summary+=("$t: ${execs} executions, ${found} findings in build-fuzz/findings/$t")
+    # crash-, leak-, timeout- and oom- files end a run; slow-unit- files
+    # (over 10 s each) are kept without ending it.
+    found=$(find "build-fuzz/findings/$t" -type f ! -name 'slow-unit-*' | wc -l)
+    slow=$(find "build-fuzz/findings/$t" -type f -name 'slow-unit-*' | wc -l)
+    summary+=("$t: ${execs} executions, ${found} findings, ${slow} slow inputs in build-fuzz/findings/$t")
 done
 printf '%s\n' "${summary[@]}"

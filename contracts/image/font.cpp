@@ -347,7 +347,10 @@ void Font::draw(Image& image, std::int64_t x, std::int64_t y, std::string_view u
     const int ch = image.channels();
     // Only the glyphs that can reach the image are laid out, so a text far
     // longer than the image is wide costs no more than what shows of it.
-    for (const Placed& p : impl_->layout(utf8, true, image.width() - x)) {
+    std::int64_t stop = 0;
+    if (__builtin_sub_overflow(static_cast<std::int64_t>(image.width()), x, &stop))
+        stop = std::numeric_limits<std::int64_t>::max();
+    for (const Placed& p : impl_->layout(utf8, true, stop)) {
         const Glyph& g = *p.glyph;
         const std::int64_t gx = x + p.x, gy = y + p.y;
         const std::int64_t c0 = std::max<std::int64_t>(0, -gx);
