@@ -18,6 +18,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_job_geometry fuzz_numbers fuzz_paths_file fuzz_image_readers)
 
+bash scripts/install-deps.sh fuzz
 CXX=${CXX:-$(command -v clang++-14 || command -v clang++)}
 CC=${CC:-$(command -v clang-14 || command -v clang)}
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,6 +5,7 @@
 #   install-deps.sh              build, tests, benchmarks, the programs
 #   install-deps.sh packaging    also what making and checking the .deb needs
 #   install-deps.sh windows      also the Windows cross build and Wine
+#   install-deps.sh fuzz         also clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -20,8 +21,6 @@ packages=(
   qt6-base-dev libgl-dev xvfb xauth
   # command-line parsing and JSON output
   libcli11-dev nlohmann-json3-dev
-  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizers, and its OpenMP
-  clang-14 libclang-rt-14-dev libomp-14-dev
 )
 for group in "$@"; do
   case $group in
@@ -32,7 +31,10 @@ for group in "$@"; do
     windows)
       # cross compiler with std::thread (posix threads), and Wine to run the tests
       packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
-    *) echo "install-deps: unknown group \"$group\" (packaging, windows)" >&2; exit 2 ;;
+    fuzz)
+      # clang with libFuzzer and the sanitizers, and its OpenMP
+      packages+=(clang-14 libclang-rt-14-dev libomp-14-dev) ;;
+    *) echo "install-deps: unknown group \"$group\" (packaging, windows, fuzz)" >&2; exit 2 ;;
   esac
 done
 
