@@ -51,4 +51,11 @@ std::string failure_trace(const std::exception& e, const std::string& stage) {
     return out;
 }
 
+void tell_before_ending(toolkit::Toolkit& tk, const std::string& message) {
+    try {
+        tk.show_error("Error", message, nullptr);
+    } catch (...) {
+    }
+}
+
 }  // namespace lenvra::desktop

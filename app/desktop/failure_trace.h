@@ -9,8 +9,16 @@
 #include <exception>
 #include <string>
 
+#include "toolkit/toolkit.h"
+
 namespace lenvra::desktop {
 
 std::string failure_trace(const std::exception& e, const std::string& stage);
+
+// Shows `message` in an error box before the program ends on a failure that
+// no box has told of yet: a packaged program has no console, and its window
+// goes away. A box that cannot be shown is passed over (the failure is
+// logged already).
+void tell_before_ending(toolkit::Toolkit& tk, const std::string& message);
 
 }  // namespace lenvra::desktop

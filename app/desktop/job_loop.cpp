@@ -45,19 +45,6 @@ void make_buttons(WindowToolkit& tk, Window& root, const std::shared_ptr<Contain
     bframe->destroy();
 }
 
-namespace {
-
-// The window goes away when the loop ends: a packaged program has no
-// console, so a failure nobody has been told of yet gets a box.
-void tell_before_ending(Toolkit& tk, const std::string& message) {
-    try {
-        tk.show_error("Error", message, nullptr);
-    } catch (...) {
-        // The failure is logged; a box that cannot be shown changes nothing.
-    }
-}
-
-}  // namespace
 
 void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool script,
                const JobLoopServices& services) {

@@ -135,9 +135,11 @@ void interlace_loop(WindowToolkit& tk, Window& root, const std::string& OS, bool
     } catch (const std::exception& e) {
         log.error(e.what());
         log.error(desktop::failure_trace(e, stage));
+        desktop::tell_before_ending(tk, e.what());
     } catch (...) {
         log.error("failure of unknown type");
         log.error("Trace of the failure in the job loop, stage \"" + stage + "\": no details");
+        desktop::tell_before_ending(tk, "failure of unknown type");
     }
 }
 

@@ -129,6 +129,20 @@ TEST_F(InterlaceProgram, ARefusedJobShowsItsBoxAndTheFormComesAgain) {
     EXPECT_NE(console.str().find(" Job refused: fw 0.0: the frame width must be more than 0 mm"), std::string::npos);
 }
 
+// A failure that is no refusal ends the program; the window goes with it, so
+// a box tells what the log records.
+TEST_F(InterlaceProgram, AFailureThatEndsTheProgramIsShownInABox) {
+    testing::write_bytes(home / "jobs" / "job.txt", "lpic:abc\n");
+    tk.paths = {home.text("jobs/job.txt")};
+    run_interlace_program(tk, start);
+    const auto errors = tk.of_kind(Kind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_FALSE(errors[0].text.empty());
+    EXPECT_NE(console.str().find(errors[0].text), std::string::npos) << console.str();
+    EXPECT_TRUE(tk.main_window()->destroyed);
+}
+
 TEST(SequenceDialogFolder, TheJobFilesSequenceElseTheRememberedOne) {
     testing::TempFolder dir;
     testing::write_bytes(dir / "with.txt", "seq:frames/a\n");
