@@ -20,6 +20,7 @@
 
 #include "image/codec_support.h"
 #include "image/image_readers.h"
+#include "image/png_support.h"
 
 namespace lenvra::codec {
 
@@ -31,18 +32,6 @@ constexpr std::uint64_t kDeflateMaxRatio = 1032;
 // zlib's inflate state and window, and libpng's own small tables.
 constexpr std::uint64_t kPngFixedBytes = 64 * 1024;
 
-struct PngError {
-    char message[512] = "";
-};
-
-[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
-    if (error != nullptr && error->message[0] == '\0') {
-        std::strncpy(error->message, message != nullptr ? message : "unknown error",
-                     sizeof error->message - 1);
-    }
-    png_longjmp(png, 1);
-}
 
 // Warnings are about ancillary chunks (colour profiles, text), which the
 // pixels do not depend on.

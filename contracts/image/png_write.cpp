@@ -13,23 +13,14 @@
 #include "files/atomic_file.h"
 #include "image/codec_support.h"
 #include "image/codecs.h"
+#include "image/png_support.h"
 
 namespace lenvra {
 
 namespace {
 
-struct PngError {
-    char message[512] = "";
-};
-
-[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
-    if (error != nullptr && error->message[0] == '\0') {
-        std::strncpy(error->message, message != nullptr ? message : "unknown error",
-                     sizeof error->message - 1);
-    }
-    png_longjmp(png, 1);
-}
+using codec::PngError;
+using codec::on_png_error;
 
 void on_png_warning(png_structp, png_const_charp) {}
 
