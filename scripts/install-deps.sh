@@ -21,6 +21,8 @@ packages=(
   qt6-base-dev libgl-dev xvfb xauth
   # command-line parsing and JSON output
   libcli11-dev nlohmann-json3-dev
+  # rendering the manual pages, whose options a test checks against --help
+  groff-base
 )
 for group in "$@"; do
   case $group in

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a user meets it, on this
 # machine: lintian finds no error; apt-get installs it; the installed
-# lenvra-pattern and its manual page work from any folder, and make the same
-# TIFF as the development build for the example job; the desktop program
-# starts from its menu entry's Exec line under Xvfb; apt-get remove leaves
-# none of its files behind.
+# command-line programs and their manual pages work from any folder, and make
+# the same TIFFs as the development build for the installed example jobs; the
+# desktop programs start from their menu entries' Exec lines under Xvfb;
+# apt-get remove leaves none of its files behind.
 #
 # It installs and removes the package "lenvra", so it refuses to run when
 # that package is already installed, except in CI (CI=true), where an
@@ -67,29 +67,57 @@ if [[ -x $root/build/app/cli/lenvra-pattern ]]; then
         problem "the packaged and development builds make different TIFFs for the example job"
 fi
 
-echo "== manual page"
-MANPAGER=cat MANWIDTH=80 man lenvra-pattern 2>/dev/null | grep -q 'lenvra-pattern' ||
-    problem "man lenvra-pattern shows no page"
+echo "== interlacing program, from another folder, on the installed example"
+examples=/usr/share/doc/lenvra/examples
+(
+    cd "$work/run"
+    export HOME=$work/home
+    [[ $(command -v lenvra-interlace) == /usr/bin/lenvra-interlace ]] || exit 1
+    lenvra-interlace --version | grep -q '7\.3' || { echo "--version does not give 7.3"; exit 1; }
+    lenvra-interlace "$examples/interlace_job.txt" -o interlaced.tif
+    [[ -s interlaced.tif ]]
+) || problem "the installed lenvra-interlace did not interlace the installed example sequence"
+if [[ -x $root/build/app/interlace_cli/lenvra-interlace ]]; then
+    "$root/build/app/interlace_cli/lenvra-interlace" examples/interlace_job.txt -o "$work/dev-interlaced.tif" --quiet
+    cmp -s "$work/dev-interlaced.tif" "$work/run/interlaced.tif" ||
+        problem "the packaged and development builds interlace the example sequence differently"
+fi
 
-echo "== desktop program from its menu entry, under Xvfb"
-exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/lenvra.desktop)
-[[ -n $exec_line ]] || problem "lenvra.desktop has no Exec line"
+echo "== manual pages"
+for page in lenvra lenvra-pattern lenvra-interlace lenvra-interlace-gui; do
+    MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null | grep -q "$page" || problem "man $page shows no page"
+done
+
+echo "== desktop programs from their menu entries, under Xvfb"
 cat >"$work/start.sh" <<'EOF'
 # Runs inside xvfb-run: starts the program, waits, looks for its window.
 $1 &
 pid=$!
 sleep 5
 alive=no; kill -0 "$pid" 2>/dev/null && alive=yes
-windows=$(xdotool search --onlyvisible --name 'Lenvra|Open settings file' 2>/dev/null | wc -l)
+windows=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | wc -l)
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 echo "alive=$alive windows=$windows"
 EOF
-result=$(cd "$work/run" && HOME=$work/home xvfb-run -a bash "$work/start.sh" "$exec_line")
-echo "package-check: $result"
-[[ $result == *alive=yes* ]] || problem "lenvra did not keep running"
-[[ $result != *windows=0* ]] || problem "lenvra showed no window"
-grep -q 'Lenvra version 7.3 launched' "$work/home/.local/share/Orvanta/Lenvra/Lenvra.log" ||
-    problem "the packaged lenvra wrote no launch line to its log file"
+# Menu entry | window names | log file | its launch line.
+desktop_programs=(
+    "lenvra.desktop|Lenvra|Open settings file|Lenvra.log|Lenvra version 7.3 launched"
+    "lenvra-interlace.desktop|Lenvra Interlace|Open interlacing job file|Lenvra_interlace.log|Lenvra Interlace version 7.3 launched"
+)
+for entry in "${desktop_programs[@]}"; do
+    IFS='|' read -r desktop title dialog log launched <<<"$entry"
+    exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$desktop" || true)
+    if [[ -z $exec_line ]]; then
+        problem "$desktop has no Exec line"
+        continue
+    fi
+    result=$(cd "$work/run" && HOME=$work/home xvfb-run -a bash "$work/start.sh" "$exec_line" "$title|$dialog")
+    echo "package-check: $exec_line: $result"
+    [[ $result == *alive=yes* ]] || problem "$exec_line did not keep running"
+    [[ $result != *windows=0* ]] || problem "$exec_line showed no window"
+    grep -q "$launched" "$work/home/.local/share/Orvanta/Lenvra/$log" ||
+        problem "the packaged $exec_line wrote no launch line to $log"
+done
 
 echo "== remove"
 "${sudo_cmd[@]}" apt-get remove -y -q lenvra

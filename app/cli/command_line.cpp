@@ -77,6 +77,13 @@ std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std:
     } catch (const CLI::CallForVersion& e) {
         out << e.what() << '\n';
         return kDone;
+    } catch (const CLI::RequiredError& e) {
+        // CLI11 checks what is missing before what is unknown: "--colour"
+        // alone would be told that JOBFILE is required. The unknown
+        // argument is the likelier mistake, so it is named first.
+        const std::vector<std::string> unknown = app_.remaining();
+        if (!unknown.empty()) return usage_error(CLI::ExtrasError(unknown).what(), err);
+        return usage_error(e.what(), err);
     } catch (const CLI::ParseError& e) {
         return usage_error(e.what(), err);
     }

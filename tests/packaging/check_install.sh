@@ -3,8 +3,8 @@
 #   check_install.sh BUILD_DIR HAS_DESKTOP_PROGRAM(0|1)
 # Every file must sit in a folder a Linux tool installs to (no libraries,
 # headers or build tools); the programs, desktop entry, icon sizes, manual
-# pages, README and example job must all be there; and the installed
-# lenvra-pattern must read the installed example job from another folder.
+# pages, README and example jobs must all be there; and the installed
+# command-line programs must read the installed examples from another folder.
 set -euo pipefail
 build=$1
 desktop=$2
@@ -29,7 +29,13 @@ need share/man/man1/lenvra-pattern.1.gz
 need share/doc/lenvra/README.md
 need share/doc/lenvra/copyright
 need share/doc/lenvra/examples/pattern_job.txt
-[[ -x $prefix/bin/lenvra-pattern ]] || problem "bin/lenvra-pattern is not executable"
+need bin/lenvra-interlace
+need share/man/man1/lenvra-interlace.1.gz
+need share/doc/lenvra/examples/interlace_job.txt
+for frame in 01 02 03 04 05 06 07 08 09 10 11 12; do need share/doc/lenvra/examples/sequence/$frame.png; done
+for program in lenvra-pattern lenvra-interlace; do
+    [[ -x $prefix/bin/$program ]] || problem "bin/$program is not executable"
+done
 
 # A manual page is gzip data holding roff with its title line.
 for page in "$prefix"/share/man/man1/*.1.gz; do
@@ -41,6 +47,11 @@ if [[ $desktop == 1 ]]; then
     need bin/lenvra
     need share/applications/lenvra.desktop
     need share/man/man1/lenvra.1.gz
+    need bin/lenvra-interlace-gui
+    need share/applications/lenvra-interlace.desktop
+    need share/man/man1/lenvra-interlace-gui.1.gz
+    grep -qx 'Exec=lenvra-interlace-gui' "$prefix/share/applications/lenvra-interlace.desktop" ||
+        problem "lenvra-interlace.desktop does not start lenvra-interlace-gui"
     grep -qx 'Exec=lenvra' "$prefix/share/applications/lenvra.desktop" ||
         problem "lenvra.desktop does not start lenvra"
     # Each icon is a PNG of its folder's size (width and height from IHDR).
@@ -62,5 +73,11 @@ if ! (cd "$work" && "$prefix/bin/lenvra-pattern" "$prefix/share/doc/lenvra/examp
     problem "installed lenvra-pattern failed on the installed example job"
 fi
 grep -Eq '"printden": *700\.0' "$work/geometry.json" || problem "no geometry from the installed example job"
+# The installed interlacing job finds its installed sequence: all 12 views.
+if ! (cd "$work" && "$prefix/bin/lenvra-interlace" "$prefix/share/doc/lenvra/examples/interlace_job.txt" \
+        --geometry >interlace.json); then
+    problem "installed lenvra-interlace failed on the installed example job"
+fi
+grep -Eq '"nim": *12,' "$work/interlace.json" || problem "no geometry of 12 views from the installed interlacing example"
 rm -rf "$work"
 exit $fail

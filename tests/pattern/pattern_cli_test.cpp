@@ -273,6 +273,8 @@ TEST_F(CliTest, UsageErrorsNameTheOption) {
         {{job, "-o", ""}, "--output: the output file name is empty"},
         {{"", "-o", "x.tif"}, "JOBFILE: the job file name is empty"},
         {{job, "-o", "x.tif", "--colour"}, "--colour"},
+        // An unknown option is named even when it is all the line holds.
+        {{"--colour"}, "not expected: --colour"},
         {{job, "-o", "x.tif", "--date", "31/02/2024"}, "--date: \"31/02/2024\" is not a date DD/MM/YYYY"},
         {{job, "-o", "x.tif", "--date"}, "--date"},
         {{job, "-o", "x.tif", "--compress", "zip"}, "--compress"},
