@@ -101,9 +101,10 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
     HeadlessToolkit tk(output, err, info);
     NoWindowFrame frame;
     PathsRecord paths{{"job", ""}, {"out", ""}};
-    PatternJobContext ctx{tk, info, frame, nullptr, paths, {}, OS, false, nullptr, date, std::nullopt, nullptr};
     // The file is known before the job starts: the pattern goes straight to it.
-    ctx.stream_to = utf8_path(output);
+    PatternJobContext ctx{tk,   info, frame,        nullptr, paths,           {},
+                          OS,   false, nullptr,     date,    std::nullopt,    nullptr,
+                          utf8_path(output), TiffCompression::None};
     ctx.compression = tiff_compression_from_name(o.compress);
     if (o.timings)
         ctx.stage_done = [&err, &info](const std::string& stage, double seconds) {

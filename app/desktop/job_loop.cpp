@@ -100,7 +100,9 @@ void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool scri
                                       .log = [&log](const std::string& m) { log.info(m); },
                                       .date = {},
                                       .memory_available = {},
-                                      .stage_done = {}};
+                                      .stage_done = {},
+                                      .stream_to = {},  // held until the save dialog
+                                      .compression = TiffCompression::None};
                 services.run_job(job.user_pars, job.jobfile, ctx);
                 if (OS != "macOS") {
                     log.info(" Job completed");

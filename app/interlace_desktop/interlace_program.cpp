@@ -41,8 +41,7 @@ std::string sequence_dialog_folder(const std::string& jobfile, const PathsRecord
     return path_value(paths, "seq");
 }
 
-void interlace_loop(WindowToolkit& tk, Window& root, const std::string& OS, bool script,
-                    const LoopServices& services) {
+void interlace_loop(WindowToolkit& tk, Window& root, const std::string& OS, const LoopServices& services) {
     if (!platform::supported_tag(OS)) {
         tk.show_error("Error", "Could not identify operating system.", nullptr);
         throw ProgramExit{0};
@@ -155,7 +154,7 @@ void run_interlace_program(WindowToolkit& tk, const desktop::StartupEnvironment&
     const bool script = !start.packaged;
     auto log = desktop::make_program_log(script, user_data / kLogName, start.console);
 
-    interlace_loop(tk, *root, OS, script, {user_data / kPathsName, log, std::nullopt});
+    interlace_loop(tk, *root, OS, {user_data / kPathsName, log, std::nullopt});
     root->destroy();
 }
 

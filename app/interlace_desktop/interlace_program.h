@@ -42,8 +42,9 @@ struct LoopServices {
 // The loop. A platform tag other than "Windo", "macOS" and "Linux" shows
 // "Could not identify operating system." and throws ProgramExit{0}. A job
 // refused for its values or its size shows its error box and the form comes
-// again; any other failure is logged as two error records and ends the loop.
-void interlace_loop(toolkit::WindowToolkit& tk, toolkit::Window& root, const std::string& OS, bool script,
+// again; any other failure is logged as two error records, shown in an error
+// box and ends the loop.
+void interlace_loop(toolkit::WindowToolkit& tk, toolkit::Window& root, const std::string& OS,
                     const LoopServices& services);
 
 // Start-up (window, platform tag, data folder, log "Lenvra_interlace.log",

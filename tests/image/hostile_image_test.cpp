@@ -344,7 +344,9 @@ TEST(HostileImages, PngTextChunksAreSkippedWithoutTheirClaimedBuffer) {
     });
     EXPECT_NE(message.find("claiming.png\": PNG error: the file ends early (it is cut short)"), std::string::npos)
         << message;
-    if (growth) EXPECT_LT(*growth, 32u << 20);
+    if (growth) {
+        EXPECT_LT(*growth, 32u << 20);
+    }
 }
 
 // --- Limits ---------------------------------------------------------------------

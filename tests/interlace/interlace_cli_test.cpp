@@ -198,13 +198,20 @@ TEST_F(InterlaceCli, AWriteThatFailsAfterTheWorkExitsWithOne) {
 
 TEST_F(InterlaceCli, TheProgramsExitStatuses) {
     auto status = [&](const std::string& args) {
-        const std::string cmd = "'" + std::string(LENVRA_INTERLACE_EXE) + "' " + args + " >/dev/null 2>&1";
+        std::string cmd = "'";
+        cmd.append(LENVRA_INTERLACE_EXE).append("' ").append(args).append(" >/dev/null 2>&1");
         const int raw = std::system(cmd.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     };
-    EXPECT_EQ(status("'" + job() + "' -o '" + dir.text("p.tif") + "'"), 0);
+    // Each argument quoted for the shell.
+    auto args = [](const std::vector<std::string>& words) {
+        std::string line;
+        for (const std::string& w : words) line.append(" '").append(w).append("'");
+        return line;
+    };
+    EXPECT_EQ(status(args({job(), "-o", dir.text("p.tif")})), 0);
     EXPECT_TRUE(fs::exists(dir / "p.tif"));
-    EXPECT_EQ(status("'" + dir.text("none.txt") + "' -o '" + dir.text("q.tif") + "'"), 1);
+    EXPECT_EQ(status(args({dir.text("none.txt"), "-o", dir.text("q.tif")})), 1);
     EXPECT_EQ(status("--no-such-option"), 2);
 }
 

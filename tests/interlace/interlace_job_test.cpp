@@ -88,7 +88,7 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
         if (c.frame_modes[k] == c.frame_modes.front()) continue;
         examples::SequenceOptions other = o;
         other.mode = c.frame_modes[k];
-        char name[8];
+        char name[32];
         std::snprintf(name, sizeof name, "%02zu.png", k + 1);
         examples::write_png(examples::example_frame(other, static_cast<int>(k)), dir / "seq" / name);
     }
@@ -181,7 +181,9 @@ TEST(ViewModes, WideningCopiesGreyToEveryColourAndMakesAlphaOpaque) {
             for (int x = 0; x < 3; ++x) {
                 for (int ch = 0; ch < 3; ++ch)
                     EXPECT_EQ(out.at(x, y, ch), c.from->at(x, y, c.from->channels() == 1 ? 0 : ch));
-                if (c.to == RGBA) EXPECT_EQ(out.at(x, y, 3), 255);
+                if (c.to == RGBA) {
+                    EXPECT_EQ(out.at(x, y, 3), 255);
+                }
             }
     }
     EXPECT_TRUE(widen_mode(Image(grey), L) == grey);
@@ -307,7 +309,9 @@ protected:
         } catch (const JobRefused& e) {
             const auto boxes = run.tk.of_kind(Kind::Error);
             EXPECT_EQ(boxes.size(), 1u);
-            if (!boxes.empty()) EXPECT_EQ(boxes.front().text, e.what());
+            if (!boxes.empty()) {
+                EXPECT_EQ(boxes.front().text, e.what());
+            }
             EXPECT_TRUE(run.tk.of_kind(Kind::SaveFile).empty());
             return e.what();
         }

@@ -238,7 +238,9 @@ TEST_F(CliTest, CompressedPatternsHoldTheUncompressedPixelsForLibtiffsTools) {
         EXPECT_EQ(std::system(("tiffinfo '" + packed.string() + "' > '" + (dir_ / "info").string() + "' 2>&1").c_str()), 0);
         EXPECT_NE(read_file(dir_ / "info").find(scheme), std::string::npos) << read_file(dir_ / "info");
         EXPECT_TRUE(open_image(packed) == open_image(plain)) << name;
-        if (std::string(name) != "none") EXPECT_LT(fs::file_size(packed), fs::file_size(plain) / 4) << name;
+        if (std::string(name) != "none") {
+            EXPECT_LT(fs::file_size(packed), fs::file_size(plain) / 4) << name;
+        }
     }
     // tiffcmp does tell different pixels apart.
     const fs::path other = dir_ / "other.tif";
@@ -301,7 +303,9 @@ TEST_F(CliTest, HelpDescribesEveryOptionAndTheExitStatusesAndVersionPrintsTheVer
             EXPECT_NE(help.out.find(part), std::string::npos) << part;
         std::istringstream lines(help.out);
         for (std::string line; std::getline(lines, line);)
-            if (line != cli::kUsage) EXPECT_LE(line.size(), 80u) << line;
+            if (line != cli::kUsage) {
+                EXPECT_LE(line.size(), 80u) << line;
+            }
     }
     // Help is answered whatever else the line holds.
     EXPECT_EQ(run({"job.txt", "--help"}).status, 0);

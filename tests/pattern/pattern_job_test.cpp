@@ -92,7 +92,8 @@ struct Harness {
                           &root_widget, paths, {},
                           "Linux", false,
                           [this](const std::string& m) { logs.push_back(m); },
-                          "05/03/2024", std::nullopt, nullptr};
+                          "05/03/2024", std::nullopt, nullptr,
+                          std::nullopt, TiffCompression::None};
 };
 
 // ---- The canvas before the warp ---------------------------------------------
