@@ -4,9 +4,13 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "getjob/application_form.h"
 #include "paths/file_size_limit.h"
@@ -180,15 +184,16 @@ TEST(ReadJobFile, OnlyRegularFilesUpToOneMebibyteAreRead) {
     // /dev/zero would be read until memory runs out; a pipe would wait for
     // a writer; a file of gigabytes would be held whole.
     TempFolder tmp;
+    std::vector<std::pair<std::string, std::string>> cases;
+#ifndef _WIN32
     std::filesystem::create_symlink("/dev/zero", tmp / "zero.txt");
     ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
+    cases.push_back({"zero.txt", "it is not a regular file"});
+    cases.push_back({"pipe.txt", "it is not a regular file"});
+#endif
     const std::string example_then_comment = example_file + "comment:";
     write_bytes(tmp / "big.txt", example_then_comment + std::string((1 << 20) - example_then_comment.size() + 1, 'c'));
-    const std::pair<std::string, std::string> cases[] = {
-        {"zero.txt", "it is not a regular file"},
-        {"pipe.txt", "it is not a regular file"},
-        {"big.txt", "it is larger than 1 MiB"},
-    };
+    cases.push_back({"big.txt", "it is larger than 1 MiB"});
     for (const auto& [name, reason] : cases) {
         try {
             read_job_file(tmp / name, application_form());

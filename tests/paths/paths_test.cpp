@@ -1,6 +1,7 @@
 #include "paths/paths.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,9 +145,13 @@ TEST(OpenPaths, MissingFileOrFolderInItsPlaceGivesTheDefaults) {
 
 TEST(OpenPaths, ADeviceOrAnOversizedFileInItsPlaceIsRefused) {
     TempFolder tmp;
+    std::vector<std::string> names = {"big.txt"};
+#ifndef _WIN32
     std::filesystem::create_symlink("/dev/zero", tmp / "zero.txt");
+    names.push_back("zero.txt");
+#endif
     write_bytes(tmp / "big.txt", "job?/data/jobs\n" + std::string(1 << 20, '\n'));
-    for (const char* name : {"zero.txt", "big.txt"}) {
+    for (const std::string& name : names) {
         EXPECT_THROW(openpaths(no_folders_known, tmp / name), std::runtime_error) << name;
     }
 }
