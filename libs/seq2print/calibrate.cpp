@@ -106,11 +106,12 @@ void resample_line(const HalfPlan& plan, const std::uint8_t* line, std::uint8_t*
         const double* wt = &rw.weight[static_cast<std::size_t>(x) * rw.taps];
         const std::uint8_t* p = line + static_cast<std::ptrdiff_t>(rw.start[x]) * CH;
         const int count = rw.count[x];
-        for (int c = 0; c < CH; ++c) {
-            double acc = 0.0;
-            for (int k = 0; k < count; ++k) acc += wt[k] * p[k * CH + c];
-            dst[x * step + c] = clamp_to_byte(acc);
-        }
+        // The channels side by side, one pass over the taps: each sum still
+        // adds its terms in tap order.
+        double acc[CH] = {};
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < CH; ++c) acc[c] += wt[k] * p[k * CH + c];
+        for (int c = 0; c < CH; ++c) dst[x * step + c] = clamp_to_byte(acc[c]);
     }
 }
 
