@@ -93,7 +93,8 @@ void check_before_reading(const std::filesystem::path& path, const ImageInfo& in
 
 Image allocate_decoded(const std::filesystem::path& path, const ImageInfo& info) {
     try {
-        return Image(info.width, info.height, info.mode);
+        // The decoders write every row or fail.
+        return Image(info.width, info.height, info.mode, Image::uninitialized);
     } catch (const std::bad_alloc&) {
         fail_open(path, "not enough memory for " + size_text(info.width, info.height));
     }

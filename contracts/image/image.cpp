@@ -1,6 +1,7 @@
 #include "image/image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace lenvra {
@@ -36,20 +37,25 @@ Color color_from_name(std::string_view name) {
     throw std::invalid_argument("unknown colour \"" + std::string(name) + "\"");
 }
 
-Image::Image(int width, int height, Mode mode, Color fill)
+Image::Image(int width, int height, Mode mode, Uninitialized)
     : width_(width), height_(height), mode_(mode) {
     if (width < 0 || height < 0) {
         throw std::invalid_argument("negative image size " + std::to_string(width) + " x " +
                                     std::to_string(height));
     }
+    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                   static_cast<std::size_t>(channels()));
+}
+
+Image::Image(int width, int height, Mode mode, Color fill)
+    : Image(width, height, mode, uninitialized) {
     const int ch = channels();
-    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * ch;
+    const std::size_t n = pixels_.size();
     bool uniform = true;
     for (int c = 1; c < ch; ++c) uniform = uniform && fill.v[c] == fill.v[0];
     if (uniform) {
-        pixels_.assign(n, fill.v[0]);
+        if (n > 0) std::memset(pixels_.data(), fill.v[0], n);
     } else {
-        pixels_.resize(n);
         for (std::size_t i = 0; i < n; i += ch) std::copy(fill.v, fill.v + ch, pixels_.data() + i);
     }
 }

@@ -14,8 +14,12 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace lenvra {
@@ -41,6 +45,31 @@ inline constexpr Color kWhite = Color::grey(255);
 // "white"/"White" and "black"/"Black"; throws std::invalid_argument otherwise.
 Color color_from_name(std::string_view name);
 
+// An allocator that leaves elements made without a value uninitialised, so
+// that a large pixel buffer about to be overwritten is not first filled with
+// zeros on one thread (the first touch of fresh memory is what costs).
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <class U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Pixel bytes: resize() without a value leaves the new bytes unset.
+using PixelBuffer = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+
 struct Box {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
     std::int64_t width() const { return right - left; }
@@ -54,6 +83,13 @@ public:
     // A new image filled with a colour (black when none is given).
     // Throws std::invalid_argument for a negative size.
     Image(int width, int height, Mode mode = Mode::L, Color fill = kBlack);
+
+    // A new image whose pixels are unset, for a caller that writes every
+    // pixel before the image is read (rows in parallel spread the first
+    // touch of the memory over the threads). Same size checks.
+    struct Uninitialized {};
+    static constexpr Uninitialized uninitialized{};
+    Image(int width, int height, Mode mode, Uninitialized);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -91,14 +127,14 @@ private:
     int width_ = 0;
     int height_ = 0;
     Mode mode_ = Mode::L;
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
 };
 
 // A two-dimensional array of bytes, rows x columns, row-major.
 struct ByteGrid {
     int rows = 0;
     int cols = 0;
-    std::vector<std::uint8_t> bytes;
+    PixelBuffer bytes;
     std::uint8_t& at(int r, int c) { return bytes[static_cast<std::size_t>(r) * cols + c]; }
     std::uint8_t at(int r, int c) const { return bytes[static_cast<std::size_t>(r) * cols + c]; }
 };

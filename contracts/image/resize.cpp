@@ -102,7 +102,7 @@ void resample_width_rows(const Image& src, Image& out, const PaddedWeights& pw) 
 
 Image resample_width(const Image& src, int out_w) {
     const PaddedWeights pw = padded(bicubic_weights(src.width(), out_w), src.width());
-    Image out(out_w, src.height(), src.mode());
+    Image out(out_w, src.height(), src.mode(), Image::uninitialized);
     switch (src.channels()) {
         case 1: resample_width_rows<1>(src, out, pw); break;
         case 3: resample_width_rows<3>(src, out, pw); break;
@@ -116,7 +116,7 @@ Image resample_width(const Image& src, int out_w) {
 // first-level cache while the source rows stream past.
 Image resample_height(const Image& src, int out_h) {
     const ResampleWeights rw = bicubic_weights(src.height(), out_h);
-    Image out(src.width(), out_h, src.mode());
+    Image out(src.width(), out_h, src.mode(), Image::uninitialized);
     const std::size_t n = src.row_bytes();
     constexpr std::size_t kBlock = 2048;
 #pragma omp parallel if (worth_threads(out.size_bytes()))
@@ -161,7 +161,7 @@ std::vector<int> nearest_index(int in_size, int out_size) {
 }
 
 Image resize_nearest(const Image& src, int width, int height) {
-    Image out(width, height, src.mode());
+    Image out(width, height, src.mode(), Image::uninitialized);
     if (out.empty()) return out;
     const std::vector<int> xs = nearest_index(src.width(), width);
     const std::vector<int> ys = nearest_index(src.height(), height);

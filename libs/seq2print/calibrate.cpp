@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -105,11 +106,12 @@ void resample_line(const HalfPlan& plan, const std::uint8_t* line, std::uint8_t*
         const double* wt = &rw.weight[static_cast<std::size_t>(x) * rw.taps];
         const std::uint8_t* p = line + static_cast<std::ptrdiff_t>(rw.start[x]) * CH;
         const int count = rw.count[x];
-        for (int c = 0; c < CH; ++c) {
-            double acc = 0.0;
-            for (int k = 0; k < count; ++k) acc += wt[k] * p[k * CH + c];
-            dst[x * step + c] = clamp_to_byte(acc);
-        }
+        // The channels side by side, one pass over the taps: each sum still
+        // adds its terms in tap order.
+        double acc[CH] = {};
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < CH; ++c) acc[c] += wt[k] * p[k * CH + c];
+        for (int c = 0; c < CH; ++c) dst[x * step + c] = clamp_to_byte(acc[c]);
     }
 }
 
@@ -119,6 +121,13 @@ void resample_line(const HalfPlan& plan, int ch, const std::uint8_t* line, std::
         case 3: return resample_line<3>(plan, line, dst, step);
         default: return resample_line<4>(plan, line, dst, step);
     }
+}
+
+// Kept columns beyond those the resize produces are black (the output rows
+// are not filled beforehand): `from` is the first of them in a half.
+void black_beyond_computed(const HalfPlan& plan, int ch, std::uint8_t* from) {
+    if (plan.kept > plan.computed)
+        std::memset(from, 0, static_cast<std::size_t>(plan.kept - plan.computed) * ch);
 }
 
 // A row buffer per thread: the half in reading order, then white.
@@ -148,6 +157,8 @@ void resample_centered_row(const HalfPlan& plan, int ch, int center, const std::
         resample_line(plan, ch, backward(line, ch, row + (center - 1) * step, center), dst + (plan.kept - 1) * step,
                       -step);
     resample_line(plan, ch, forward(line, ch, row + center * step, center), dst + plan.kept * step, step);
+    black_beyond_computed(plan, ch, dst);
+    black_beyond_computed(plan, ch, dst + (plan.kept + plan.computed) * step);
 }
 
 bool worth_threads(const Image& out) { return out.size_bytes() > (1u << 16); }
@@ -156,15 +167,18 @@ bool worth_threads(const Image& out) { return out.size_bytes() > (1u << 16); }
 
 Calibrated calim(const Image& half, double interden, double printden) {
     const HalfPlan plan = plan_half(half.width(), interden, printden);
-    Calibrated result{Image(plan.kept, half.height(), half.mode()), plan.rfactor};
+    Calibrated result{Image(plan.kept, half.height(), half.mode(), Image::uninitialized), plan.rfactor};
     Image& out = result.image;
     const int ch = half.channels();
 #pragma omp parallel if (worth_threads(out))
     {
         std::vector<std::uint8_t> line = make_line(plan, ch);
 #pragma omp for schedule(static)
-        for (int y = 0; y < half.height(); ++y)
-            resample_line(plan, ch, forward(line, ch, half.row(y), plan.w), out.row(y), ch);
+        for (int y = 0; y < half.height(); ++y) {
+            std::uint8_t* dst = out.row(y);
+            resample_line(plan, ch, forward(line, ch, half.row(y), plan.w), dst, ch);
+            black_beyond_computed(plan, ch, dst + static_cast<std::ptrdiff_t>(plan.computed) * ch);
+        }
     }
     return result;
 }
@@ -175,7 +189,7 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
     // An odd last column is dropped so that both halves are resampled alike.
     const int center = inter.width() / 2;
     const HalfPlan plan = plan_half(center, interden, printden);
-    Calibrated result{Image(2 * plan.kept, inter.height(), inter.mode()), plan.rfactor};
+    Calibrated result{Image(2 * plan.kept, inter.height(), inter.mode(), Image::uninitialized), plan.rfactor};
     Image& out = result.image;
     const int ch = inter.channels();
 #pragma omp parallel if (worth_threads(out))

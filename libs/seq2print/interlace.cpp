@@ -90,9 +90,10 @@ Interlace::Interlace(double lpic_, int nim_, Mode mode_, double frameh, double f
 
     const int width = to_int(static_cast<std::int64_t>(canvas_ncells) * whole_cs, "canvas width");
     if (canvas == Canvas::GeometryOnly) return;
-    im = Image(width, canvas_heightp, mode);
+    // Every row of the grating is the same; the rows are copied in parallel,
+    // so the fresh memory is first touched by both threads.
+    im = Image(width, canvas_heightp, mode, Image::uninitialized);
     if (im.empty()) return;
-    // Every row of the grating is the same.
     std::uint8_t* first = im.row(0);
     const std::size_t row_bytes = im.row_bytes();
     paint_grating_row(first, row_bytes, im.channels(), grating_geo(nim), nim, cpw);

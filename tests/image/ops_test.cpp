@@ -2,6 +2,7 @@
 // fill, crop, mirror, byte grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "image/image.h"
@@ -35,6 +36,29 @@ TEST(Image, NewImageIsFilledWithItsColour) {
     EXPECT_EQ(white.at(1, 1), 255);
     EXPECT_TRUE(Image(0, 5).empty());
     EXPECT_THROW(Image(-1, 5), std::invalid_argument);
+}
+
+// Freed memory is handed out again: a filled image made where an unfilled
+// one held other bytes must still hold only its colour.
+TEST(Image, UnfilledImagesHaveTheirSizeAndLeaveFilledOnesFilled) {
+    for (const Mode mode : {Mode::L, Mode::RGB, Mode::RGBA}) {
+        {
+            Image scratch(64, 32, mode, Image::uninitialized);
+            EXPECT_EQ(scratch.width(), 64);
+            EXPECT_EQ(scratch.height(), 32);
+            EXPECT_EQ(scratch.mode(), mode);
+            ASSERT_EQ(scratch.size_bytes(), 64u * 32u * channels(mode));
+            std::fill_n(scratch.data(), scratch.size_bytes(), std::uint8_t{0xAB});
+        }
+        const Image black(64, 32, mode);
+        const Color alpha_only = Color::rgb(0, 0, 0, 255);
+        for (int y = 0; y < black.height(); ++y)
+            for (int x = 0; x < black.width(); ++x)
+                for (int c = 0; c < black.channels(); ++c)
+                    ASSERT_EQ(black.at(x, y, c), alpha_only.v[c]) << mode_name(mode);
+    }
+    EXPECT_TRUE(Image(0, 5, Mode::L, Image::uninitialized).empty());
+    EXPECT_THROW(Image(3, -1, Mode::RGB, Image::uninitialized), std::invalid_argument);
 }
 
 TEST(Image, NamesOfModesAndColours) {
@@ -166,7 +190,7 @@ TEST(ByteGrid, RoundTripMovesThePixels) {
 
 TEST(ByteGrid, RefusesColourImagesAndMismatchedSizes) {
     EXPECT_THROW(to_byte_grid(Image(2, 2, Mode::RGB)), std::invalid_argument);
-    ByteGrid bad{2, 3, std::vector<std::uint8_t>(5)};
+    ByteGrid bad{2, 3, PixelBuffer(5)};
     EXPECT_THROW(from_byte_grid(std::move(bad)), std::invalid_argument);
 }
 
