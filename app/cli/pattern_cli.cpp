@@ -125,7 +125,6 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
         throw;
     }
     info.end_line();
-    if (tk.save_failed()) return kFailed;  // the writer's message is on standard error
     if (o.timings)
         err << timing_line("total", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
             << '\n';

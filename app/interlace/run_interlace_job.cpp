@@ -79,12 +79,7 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     inter.calibrate(job.lpic, job.ppi);
 
     status("Job completed.");
-    toolkit::FileDialog dialog;
-    dialog.parent = ctx.root;
-    dialog.initialdir = path_value(ctx.paths, "out");
-    dialog.title = "Save interlaced image";
-    dialog.filetypes = {{"tif files", ".tif"}};
-    dialog.defaultextension = ".tif";
+    const toolkit::FileDialog dialog = tiff_save_dialog(ctx.root, "Save interlaced image", path_value(ctx.paths, "out"));
     const std::string name = save_until_written(ctx.tk, dialog, "image", [&](const std::filesystem::path& path) {
         status("Saving...");
         save_image(inter.im, path, job.ppi, job.vppi);

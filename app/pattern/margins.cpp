@@ -65,7 +65,6 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
     // window order), which keeps wide targets (a cell size of hundreds of
     // pixels drawn hundreds of times wider) from resampling whole rows per step.
     Image cell(draw_cell_size, 1, mode, kWhite);
-    const Image white_cell = cell;
     const int ch = out.channels();
     std::uint8_t* out_row = out.row(0);
     if (draw_cell_size == cell_size) {
@@ -85,7 +84,7 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
         };
         std::vector<std::uint8_t> white_reduced(static_cast<std::size_t>(cell_size) * ch);
         for (int x = 0; x < cell_size; ++x)
-            reduce(white_cell.row(0), x, white_reduced.data() + static_cast<std::size_t>(x) * ch);
+            reduce(cell.row(0), x, white_reduced.data() + static_cast<std::size_t>(x) * ch);
 
         for (int i = 0; i < nsteps; ++i) {
             std::int64_t line_left = 0, line_width = half_lwidth;
@@ -106,7 +105,7 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
                 const std::int64_t first = weights.start[x], last = first + weights.count[x];
                 if (first < ink_end && ink_begin < last) reduce(cell.row(0), x, dst + static_cast<std::size_t>(x) * ch);
             }
-            paste(cell, crop(white_cell, Box{line_left, 0, line_left + line_width, 1}), line_left, 0);
+            fill(cell, Box{line_left, 0, line_left + line_width, 1}, kWhite);  // white again for the next step
         }
     }
     repeat_row(out, out.row(0), 1);

@@ -104,6 +104,7 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     log(" Calibrating");
     status("Calibrating...", true);
     if (ctx.script) log(" lpic: " + number_text(job.lpic) + ", calib lpic: " + number_text(job.inter->lpic));
+    std::string name;  // of the file written; empty when the save dialog was cancelled
     if (ctx.stream_to) {
         const StreamTimes times =
             stream_final_image(plan, *ctx.stream_to, job.printden, job.ver_printden, ctx.compression);
@@ -111,29 +112,20 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
             ctx.stage_done("draw", times.draw);
             ctx.stage_done("save", times.save);
         }
-        set_path(ctx.paths, "out", folder_of(path_text(*ctx.stream_to)));
         status("Job completed.", true);
-        const std::string saved = "Pattern saved to " + shown_path(path_text(*ctx.stream_to));
-        log(" " + saved);
-        status(saved, true);
-        if (!ctx.paths_file.empty()) savepaths(ctx.paths, ctx.paths_file);
-        return;
+        name = path_text(*ctx.stream_to);
+    } else {
+        job.inter->im = draw_final_image(plan);
+        clock.done("draw");
+        status("Job completed.", true);
+        const toolkit::FileDialog dialog =
+            tiff_save_dialog(ctx.root, "Save calibration pattern", path_value(ctx.paths, "out"));
+        name = save_until_written(ctx.tk, dialog, "pattern", [&](const std::filesystem::path& path) {
+            clock.restart();
+            save_image(job.inter->im, path, job.printden, job.ver_printden);
+            clock.done("save");
+        });
     }
-    job.inter->im = draw_final_image(plan);
-    clock.done("draw");
-
-    status("Job completed.", true);
-    toolkit::FileDialog dialog;
-    dialog.parent = ctx.root;
-    dialog.initialdir = path_value(ctx.paths, "out");
-    dialog.title = "Save calibration pattern";
-    dialog.filetypes = {{"tif files", ".tif"}};
-    dialog.defaultextension = ".tif";
-    const std::string name = save_until_written(ctx.tk, dialog, "pattern", [&](const std::filesystem::path& path) {
-        clock.restart();
-        save_image(job.inter->im, path, job.printden, job.ver_printden);
-        clock.done("save");
-    });
     if (!name.empty()) {
         set_path(ctx.paths, "out", folder_of(name));
         const std::string saved = "Pattern saved to " + shown_path(name);

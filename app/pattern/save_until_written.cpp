@@ -2,12 +2,23 @@
 
 #include <exception>
 #include <system_error>
+#include <utility>
 
 #include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "image/codecs.h"
 
 namespace lenvra {
+
+toolkit::FileDialog tiff_save_dialog(const void* parent, std::string title, std::string initialdir) {
+    toolkit::FileDialog dialog;
+    dialog.parent = parent;
+    dialog.initialdir = std::move(initialdir);
+    dialog.title = std::move(title);
+    dialog.filetypes = {{"tif files", ".tif"}};
+    dialog.defaultextension = ".tif";
+    return dialog;
+}
 
 std::string save_until_written(toolkit::Toolkit& tk, const toolkit::FileDialog& dialog, const std::string& what,
                                const std::function<void(const std::filesystem::path&)>& write) {

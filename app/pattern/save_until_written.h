@@ -10,6 +10,10 @@
 
 namespace lenvra {
 
+// The save dialog of a TIFF: its title, the folder it opens in, one file
+// type ("tif files", ".tif") and ".tif" added to a name without extension.
+toolkit::FileDialog tiff_save_dialog(const void* parent, std::string title, std::string initialdir);
+
 // Shows `dialog` and has `write` write the image under the chosen name. A
 // name that is no TIFF name, or one the write fails on (a folder that does
 // not exist, a folder's name, no permission, a name too long), is explained

@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
-#include <stdexcept>
+#include <exception>
 
 #include <png.h>
 
@@ -37,16 +37,16 @@ int colour_type(Mode mode) {
 // error (no C++ exception may cross libpng's C frames).
 struct Sink {
     AtomicFile* file;
-    PngError* error;
+    std::exception_ptr failure;  // the file's own exception, rethrown after libpng has unwound
 };
 
 void write_bytes(png_structp png, png_bytep data, png_size_t size) {
     auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
     try {
         sink->file->write(data, size);
-    } catch (const std::exception& e) {
-        std::strncpy(sink->error->message, e.what(), sizeof sink->error->message - 1);
-        png_error(png, sink->error->message);
+    } catch (...) {
+        sink->failure = std::current_exception();
+        png_error(png, "the file could not be written");
     }
 }
 
@@ -87,10 +87,9 @@ void write_png(const Image& image, const std::filesystem::path& path) {
         if (writer.png != nullptr) writer.info = png_create_info_struct(writer.png);
         if (writer.png == nullptr || writer.info == nullptr)
             codec::fail_write(path, "libpng could not start");
-        Sink sink{&file, &error};
+        Sink sink{&file, nullptr};
         if (!write_rows(writer.png, writer.info, &sink, image)) {
-            // A failed write's message already names the file.
-            if (std::strncmp(error.message, "cannot write", 12) == 0) throw std::runtime_error(error.message);
+            if (sink.failure) std::rethrow_exception(sink.failure);  // names the file and the reason
             codec::fail_write(path, error.message[0] != '\0' ? std::string(error.message) : "libpng failed");
         }
     }

@@ -90,7 +90,7 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
         other.mode = c.frame_modes[k];
         char name[32];
         std::snprintf(name, sizeof name, "%02zu.png", k + 1);
-        examples::write_png(examples::example_frame(other, static_cast<int>(k)), dir / "seq" / name);
+        write_png(examples::example_frame(other, static_cast<int>(k)), dir / "seq" / name);
     }
 
     InterlaceJob job;

@@ -1,7 +1,5 @@
 #include "example_sequence.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/codecs.h"
 #include "image/font.h"
 
 namespace lenvra::examples {
@@ -54,34 +53,6 @@ Image example_frame(const SequenceOptions& o, int k) {
     const std::string label = std::to_string(k + 1);
     font.draw(im, o.height / 30 + 2, o.height / 30 + 2, label, o.mode == Mode::L ? kBlack : Color::rgb(20, 20, 90));
     return im;
-}
-
-void write_png(const Image& image, const std::filesystem::path& path) {
-    const std::string name = path.string();
-    FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot write \"" + name + "\"");
-    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("cannot write \"" + name + "\": out of memory");
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot write \"" + name + "\": PNG error");
-    }
-    png_init_io(png, file);
-    const int type = image.mode() == Mode::L ? PNG_COLOR_TYPE_GRAY
-                     : image.mode() == Mode::RGB ? PNG_COLOR_TYPE_RGB
-                                                  : PNG_COLOR_TYPE_RGBA;
-    png_set_IHDR(png, info, image.width(), image.height(), 8, type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height(); ++y) png_write_row(png, image.row(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file) != 0) throw std::runtime_error("cannot write \"" + name + "\"");
 }
 
 void write_example_sequence(const std::filesystem::path& folder, const SequenceOptions& o) {

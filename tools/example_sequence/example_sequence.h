@@ -24,7 +24,4 @@ Image example_frame(const SequenceOptions& options, int k);
 // Throws std::runtime_error naming the file when one cannot be written.
 void write_example_sequence(const std::filesystem::path& folder, const SequenceOptions& options);
 
-// Writes an image as an 8-bit PNG in its own mode (grey, RGB or RGBA).
-void write_png(const Image& image, const std::filesystem::path& path);
-
 }  // namespace lenvra::examples
