@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 
@@ -155,6 +157,11 @@ TEST_F(QtDialogs, JobFormTypedChosenAndSubmitted) {
         QLineEdit* ppi = testing::entry_of("Printing density (pixels/inch)");
         if (!ppi || !testing::visible_with_text<QRadioButton>("Center")) return false;
         QWidget* window = ppi->window();
+        // The form fits the 420 x 640 window: wait until the layout has given
+        // it its room (on a busy machine the rows are shown before that, still
+        // scrolled in a small frame).
+        auto* rows = window->findChild<QScrollArea*>();
+        if (!rows || rows->verticalScrollBar()->isVisible()) return false;
         auto place = [&](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
         for (const char* text : {"Printing density (pixels/inch)", "Pattern width (mm)",
                                  "Margin height (mm)", "Comment", "Mode", "Theme"})
