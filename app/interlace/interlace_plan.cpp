@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+
+#include <omp.h>
 #include <system_error>
 
 #include "files/utf8_path.h"
 #include "image/codecs.h"
+#include "image/tiff_band_stream.h"
+#include "interlace/interlaced_rows.h"
 #include "interlace/view_modes.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
@@ -172,49 +176,61 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     }
     plan.final_height = plan.canvas_height;
 
-    // The memory at each step: the reader holds the views read so far, the
-    // reader's own peak for the file being decoded and its width-resized rows; the conversion one more
-    // view; the interlacing the views and the canvas; the targets the canvas
-    // and a target's images; the calibration the canvas and its result.
+    // The memory at each step. Reading: the views kept so far (see ViewRows),
+    // the reader's own peak for the file being decoded and its rows resized
+    // across. Drawing: the kept views, each thread's row buffers, the
+    // resampling weights (of the height pass for each file height, and of the
+    // calibration), the targets' one-row images, and the final image held
+    // whole or the band buffers of the stream.
     const std::uint64_t chc = static_cast<std::uint64_t>(channels(plan.mode));
-    const std::uint64_t view_px = mul({u(plan.view_width), u(plan.view_height)});
-    std::uint64_t views_own = 0, reading_extra = 0;
+    std::uint64_t kept = 0, reading_extra = 0;
+    std::vector<int> file_heights;
     for (const SequenceFile& f : plan.files) {
-        const std::uint64_t ch = static_cast<std::uint64_t>(channels(f.mode));
-        views_own = add({views_own, mul({view_px, ch})});
-        reading_extra =
-            std::max(reading_extra, add({f.read_peak_bytes, mul({u(plan.view_width), u(f.height), ch})}));
+        const int ch = channels(f.mode);
+        kept = add({kept, ViewRows::kept_bytes(plan.view_width, plan.view_height, f.height, ch)});
+        reading_extra = std::max(reading_extra, add({f.read_peak_bytes, mul({u(plan.view_width), u(f.height),
+                                                                              static_cast<std::uint64_t>(ch)})}));
+        if (std::find(file_heights.begin(), file_heights.end(), f.height) == file_heights.end())
+            file_heights.push_back(f.height);
     }
-    const std::uint64_t views_canvas_mode = mul({u(plan.nim), view_px, chc});
-    const std::uint64_t canvas = mul({u(plan.canvas_width), u(plan.canvas_height), chc});
-    const std::uint64_t final_image = mul({u(plan.final_width), u(plan.final_height), chc});
+    // A weight table: per position its start, count and taps (at most 13
+    // for the shrinks readers allow: 2 * ceil(2 * scale) + 1 per 2x) doubles.
+    auto weights = [](std::uint64_t positions, std::uint64_t taps) { return mul({positions, add({8, mul({taps, 8})})}); };
+    std::uint64_t height_weights = 0;
+    for (int fh : file_heights) {
+        const double scale = std::max(1.0, static_cast<double>(fh) / plan.view_height);
+        const std::uint64_t taps = scale < 1e6 ? static_cast<std::uint64_t>(std::ceil(2 * scale)) * 2 + 1 : kSaturated;
+        height_weights = add({height_weights, weights(u(plan.view_height), taps)});
+    }
+    const std::uint64_t calibration_weights = weights(mul({2, u(plan.final_width)}), 5);
     std::uint64_t target = 0;
     if (job.nsteps >= 1) {
         // A target's views (drawn up to ten times wider, then shrunk), its
-        // interlaced image and that image calibrated.
+        // interlaced row and that row calibrated, one row each.
         const double width = job.a + (job.nsteps - 1) * job.d;
         const std::uint64_t cols = width < 1e15 ? static_cast<std::uint64_t>(width) + 1 : kSaturated;
-        target = mul({cols, u(plan.canvas_height), chc,
-                      add({u(job.nsteps), 10, mul({2, u(plan.cpw), u(job.nsteps)}), u(plan.cs)})});
+        target = mul({cols, chc, add({u(job.nsteps), 10, mul({2, u(plan.cpw), u(job.nsteps)}), u(plan.cs)})});
     }
-    plan.peak_memory = add({std::max({
-                                add({views_own, reading_extra}),
-                                add({views_canvas_mode, mul({view_px, chc})}),
-                                add({views_canvas_mode, canvas}),
-                                add({canvas, target}),
-                                add({canvas, final_image}),
-                            }),
-                            kFixedOverhead});
+    const std::uint64_t threads = static_cast<std::uint64_t>(std::max(1, omp_get_max_threads()));
+    const std::uint64_t drawing = add({kept, mul({threads, InterlacedRows::thread_bytes(plan)}), height_weights,
+                                       calibration_weights, target});
+    const std::uint64_t reading = add({kept, reading_extra});
+    const std::uint64_t final_image = mul({u(plan.final_width), u(plan.final_height), chc});
+    const std::uint64_t bands = band_buffer_bytes(plan.final_width, plan.final_height, plan.mode);
+    plan.peak_memory = add({std::max(reading, add({drawing, final_image})), kFixedOverhead});
+    plan.streamed_peak_memory = add({std::max(reading, add({drawing, bands})), kFixedOverhead});
     return plan;
 }
 
-std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available) {
-    if (!available || plan.peak_memory <= *available) return std::nullopt;
+std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available,
+                                          bool streamed) {
+    const std::uint64_t need = streamed ? plan.streamed_peak_memory : plan.peak_memory;
+    if (!available || need <= *available) return std::nullopt;
     return "The interlaced image would be " + std::to_string(plan.final_width) + " x " +
            std::to_string(plan.final_height) + " pixels " + mode_name(plan.mode) + " (" + std::to_string(plan.nim) +
            " views of " + std::to_string(plan.view_width) + " x " + std::to_string(plan.view_height) +
            ", canvas " + std::to_string(plan.canvas_width) + " x " + std::to_string(plan.canvas_height) +
-           ") and needs about " + memory_text(plan.peak_memory) + " of memory, but only " +
+           ") and needs about " + memory_text(need) + " of memory, but only " +
            memory_text(*available) + " is available";
 }
 

@@ -34,7 +34,10 @@ struct InterlacePlan {
     std::int64_t hor_offset = 0, ver_offset = 0;  // where view column 0, row 0 lands
     int final_width = 0, final_height = 0;        // after calibration
     double rfactor = 1.0;                         // the calibration's scale
-    std::uint64_t peak_memory = 0;                // bytes, estimated
+    // The memory the job needs at its busiest, in bytes, estimated: with the
+    // final image held for a save dialog, and written to a file as it is drawn.
+    std::uint64_t peak_memory = 0;
+    std::uint64_t streamed_peak_memory = 0;
 };
 
 // The plan of `job` read in direction `dir`. Reads only the headers of the
@@ -46,8 +49,9 @@ struct InterlacePlan {
 // of views, or when an image would be too large for an image.
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir);
 
-// A refusal text naming the sizes when the plan's peak memory is more than
-// `available` (unknown: not checked), else std::nullopt.
-std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available);
+// A refusal text naming the sizes when the plan's peak memory (streamed or
+// not) is more than `available` (unknown: not checked), else std::nullopt.
+std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available,
+                                          bool streamed = false);
 
 }  // namespace lenvra

@@ -1,18 +1,19 @@
 // The interlacing job: every pixel comes from the interlacing library's
-// steps, called in order on one canvas; the job itself only converts views
-// of a narrower mode to the canvas's mode.
+// steps, in their row forms, a band of rows at a time; the job itself only
+// converts views of a narrower mode to the canvas's mode.
 #include "interlace/run_interlace_job.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "files/utf8_path.h"
 #include "image/codecs.h"
-#include "interlace/view_modes.h"
+#include "image/tiff_band_stream.h"
+#include "interlace/interlaced_rows.h"
 #include "pattern/job_fit.h"
 #include "pattern/job_refused.h"
 #include "pattern/save_until_written.h"
-#include "seq2print/interlace.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra {
@@ -48,42 +49,50 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
         refuse(ctx, refusal.what());
     }
     const std::optional<std::uint64_t> memory = ctx.memory_available ? ctx.memory_available : available_memory();
-    if (const auto text = memory_refusal(plan, memory)) refuse(ctx, *text);
+    if (const auto text = memory_refusal(plan, memory, ctx.stream_to.has_value())) refuse(ctx, *text);
     if (ctx.planned) ctx.planned(plan);
 
     log(" Reading " + std::to_string(plan.nim) + " images");
     status("Reading images...");
-    Sequence views;
+    std::optional<ViewRows> views;
     try {
-        views = readim(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, ctx.tk);
+        views.emplace(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, ctx.tk));
     } catch (const std::runtime_error& refusal) {
         refuse(ctx, refusal.what());
     }
-    for (Image& view : views) view = widen_mode(std::move(view), plan.mode);
 
+    // The canvas is made a band of rows at a time as the final image is
+    // drawn: the views laid on the grating, the targets, the calibration.
     log(" Interlacing...");
     status("Interlacing...");
-    Interlace inter(job.lpic, plan.nim, plan.mode, job.fh, job.fw, job.marginv, job.ppi, job.vppi, job.tpos,
-                    job.nsteps, ctx.tk);
-    inter.interlace(views);
-    views = Sequence();
-
+    const InterlacedRows image(job, plan, *views, ctx.tk);
     if (job.nsteps >= 1) {
         log(" Adding targets");
         status("Adding targets...");
-        inter.paste_targets(job.nsteps, job.a, job.d);
     }
-
     log(" Calibrating");
     status("Calibrating...");
-    inter.calibrate(job.lpic, job.ppi);
 
-    status("Job completed.");
-    const toolkit::FileDialog dialog = tiff_save_dialog(ctx.root, "Save interlaced image", path_value(ctx.paths, "out"));
-    const std::string name = save_until_written(ctx.tk, dialog, "image", [&](const std::filesystem::path& path) {
-        status("Saving...");
-        save_image(inter.im, path, job.ppi, job.vppi);
-    });
+    std::string name;  // of the file written; empty when the save dialog was cancelled
+    if (ctx.stream_to) {
+        stream_tiff_bands(*ctx.stream_to, image.width(), image.height(), image.mode(), job.ppi, job.vppi,
+                          TiffCompression::None, [&image](int y0, int y1, std::uint8_t* out, std::size_t row_bytes) {
+                              image.draw_rows(y0, y1, out, row_bytes);
+                          });
+        status("Job completed.");
+        name = path_text(*ctx.stream_to);
+    } else {
+        Image final_image(image.width(), image.height(), image.mode(), Image::uninitialized);
+        if (!final_image.empty()) image.draw_rows(0, image.height(), final_image.row(0), final_image.row_bytes());
+        views.reset();
+        status("Job completed.");
+        const toolkit::FileDialog dialog =
+            tiff_save_dialog(ctx.root, "Save interlaced image", path_value(ctx.paths, "out"));
+        name = save_until_written(ctx.tk, dialog, "image", [&](const std::filesystem::path& path) {
+            status("Saving...");
+            save_image(final_image, path, job.ppi, job.vppi);
+        });
+    }
     if (!name.empty()) {
         set_path(ctx.paths, "out", folder_of(name));
         log(" Saved " + name);

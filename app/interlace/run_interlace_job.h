@@ -28,18 +28,23 @@ struct InterlaceJobContext {
     std::optional<std::uint64_t> memory_available;
     // Called with the plan once the headers are read, before any pixel.
     std::function<void(const InterlacePlan&)> planned;
+    // The file to write as the image is drawn, without a save dialog (the
+    // command line); empty: the image is held and the save dialog asks.
+    std::optional<std::filesystem::path> stream_to;
 };
 
 // Runs the job:
 //  1. the direction, reconciled with the folder's indicator files (chkdir,
 //     its questions through the toolkit);
 //  2. the plan from the files' headers and the memory check;
-//  3. the views (readim), each widened to the canvas's mode (widen_mode);
-//  4. the canvas (Interlace) and the views laid on it;
-//  5. with nsteps >= 1 the hairline targets (paste_targets);
-//  6. the calibration to the printing density;
-//  7. the save dialog and the TIFF in the canvas's mode with the resolution
-//     (ppi, vppi), written under a temporary name and renamed into place.
+//  3. the views (as readim reads them, kept by ViewRows), each row widened
+//     to the canvas's mode (widen_row);
+//  4.-6. a band of rows at a time: the canvas rows (Interlace's grating and
+//     the views laid on it), with nsteps >= 1 the hairline targets, the
+//     calibration to the printing density (InterlacedRows);
+//  7. the TIFF in the canvas's mode with the resolution (ppi, vppi), written
+//     under a temporary name and renamed into place: streamed band by band
+//     to ctx.stream_to, or held whole until the save dialog names the file.
 // Returns the saved path, empty when the save dialog was cancelled. A
 // refused job (its values, its size, or an image file the readers refuse)
 // shows its error box and throws JobRefused with the same text.

@@ -21,22 +21,22 @@ Image widen_mode(Image&& view, Mode mode) {
                                     mode_name(mode) + ": it would lose channels");
     Image out(view.width(), view.height(), mode);
 #pragma omp parallel for schedule(static) if (out.size_bytes() > (1u << 20))
-    for (int y = 0; y < view.height(); ++y) {
-        const std::uint8_t* src = view.row(y);
-        std::uint8_t* dst = out.row(y);
-        for (int x = 0; x < view.width(); ++x, src += from, dst += to) {
-            // Grey is copied to the three colours; colours stay as they are.
-            if (from == 1) {
-                dst[0] = dst[1] = dst[2] = src[0];
-            } else {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-            }
-            if (to == 4) dst[3] = 255;  // the source had no alpha: opaque
-        }
-    }
+    for (int y = 0; y < view.height(); ++y) widen_row(view.row(y), from, out.row(y), to, view.width());
     return out;
+}
+
+void widen_row(const std::uint8_t* src, int from, std::uint8_t* dst, int to, int width) {
+    for (int x = 0; x < width; ++x, src += from, dst += to) {
+        // Grey is copied to the three colours; colours stay as they are.
+        if (from == 1) {
+            dst[0] = dst[1] = dst[2] = src[0];
+        } else {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+        if (to == 4) dst[3] = 255;  // the source had no alpha: opaque
+    }
 }
 
 }  // namespace lenvra

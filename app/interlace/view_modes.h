@@ -2,6 +2,7 @@
 // the conversion of a view to it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "image/image.h"
@@ -20,5 +21,9 @@ Mode canvas_mode(const std::vector<Mode>& view_modes);
 // The same mode returns the view unchanged (moved, not copied). Throws
 // std::invalid_argument for a narrowing (RGB -> L, RGBA -> RGB, ...).
 Image widen_mode(Image&& view, Mode mode);
+
+// One row of `width` pixels widened from `from` to `to` channels by the same
+// rule (to >= from).
+void widen_row(const std::uint8_t* src, int from, std::uint8_t* dst, int to, int width);
 
 }  // namespace lenvra

@@ -25,7 +25,7 @@ std::string geometry_json(const InterlacePlan& p) {
     j["final_width"] = p.final_width;
     j["final_height"] = p.final_height;
     j["rfactor"] = p.rfactor;
-    j["peak_memory_bytes"] = p.peak_memory;
+    j["peak_memory_bytes"] = p.streamed_peak_memory;  // the command line streams its image
     return j.dump(2) + "\n";
 }
 

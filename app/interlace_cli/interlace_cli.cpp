@@ -84,7 +84,8 @@ int make_image(const InterlaceJob& job, const Options& o, bool terminal, std::os
     CliToolkit tk(output, err, info, o.keep_direction);
     cli::NoWindowFrame frame;
     PathsRecord paths{{"out", ""}};
-    InterlaceJobContext ctx{tk, info, frame, nullptr, paths, {}, nullptr, std::nullopt, nullptr};
+    // The file is known before the job starts: the image goes straight to it.
+    InterlaceJobContext ctx{tk, info, frame, nullptr, paths, {}, nullptr, std::nullopt, nullptr, utf8_path(output)};
     try {
         run_interlace_job(job, ctx);
     } catch (const JobRefused&) {
@@ -96,7 +97,6 @@ int make_image(const InterlaceJob& job, const Options& o, bool terminal, std::os
         throw;
     }
     info.end_line();
-    if (tk.save_failed()) return kFailed;  // the writer's message is on standard error
     if (!o.quiet) err << "Interlaced image saved to " << shown_path(output) << '\n';
     return kDone;
 }

@@ -102,7 +102,8 @@ void interlace_loop(WindowToolkit& tk, Window& root, const std::string& OS, cons
                                     services.paths_file,
                                     [&log](const std::string& m) { log.info(m); },
                                     services.memory_available,
-                                    nullptr};
+                                    nullptr,
+                                    std::nullopt};
             try {
                 InterlaceJob job;
                 try {

@@ -1,27 +1,14 @@
 // Writing the pattern's final image to a TIFF band by band as it is drawn, so
-// that memory does not grow with the pattern's height: two band buffers,
-// reused, whatever the image's size.
+// that memory does not grow with the pattern's height.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 
-#include "image/tiff_strip_writer.h"
+#include "image/tiff_band_stream.h"
 #include "pattern/final_image_plan.h"
 
 namespace lenvra {
-
-// The bytes of a band: whole strips of about this size (at least one strip).
-// Two bands are held, one drawn while the other is written.
-inline constexpr std::size_t kBandBytes = std::size_t{8} << 20;
-
-// Seconds spent drawing, and waiting for the writing (which overlaps the
-// drawing of the next band), for the timings.
-struct StreamTimes {
-    double draw = 0;
-    double save = 0;
-};
 
 // Draws `plan` band by band into the TIFF at `path`, which it replaces only
 // when complete. `band_bytes`: the size of a band (whole strips, at least one).

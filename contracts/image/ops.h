@@ -55,6 +55,25 @@ struct ResampleWeights {
 // Bicubic weights for resampling in_size positions to out_size.
 ResampleWeights bicubic_weights(int in_size, int out_size);
 
+// The height pass of a bicubic resize one output row at a time, for images
+// whose rows are wanted a band at a time rather than all at once: row y is
+// the same bytes as row y of resize()'s height pass over the same image.
+class HeightResampler {
+public:
+    HeightResampler(int in_height, int out_height);
+
+    int in_height() const { return in_height_; }
+    int out_height() const { return static_cast<int>(weights_.start.size()); }
+
+    // Output row y of `src` (in_height() rows) into dst (src.row_bytes()
+    // bytes). `acc`: scratch, one per thread.
+    void row(const Image& src, int y, std::uint8_t* dst, std::vector<double>& acc) const;
+
+private:
+    int in_height_ = 0;
+    ResampleWeights weights_;
+};
+
 // Rounds an accumulated value to a byte: nearest, halves up, clamped to 0..255.
 inline std::uint8_t clamp_to_byte(double v) {
     if (!(v > 0.0)) return 0;

@@ -114,38 +114,41 @@ Image resample_width(const Image& src, int out_w) {
 // A height change: each output row is a weighted sum of a few source rows,
 // accumulated over a block of columns at a time so that the sums stay in the
 // first-level cache while the source rows stream past.
+constexpr std::size_t kHeightBlock = 2048;
+
+void height_row(const ResampleWeights& rw, const Image& src, int y, std::uint8_t* d, std::vector<double>& acc) {
+    const std::size_t n = src.row_bytes();
+    if (acc.size() < kHeightBlock) acc.resize(kHeightBlock);
+    const double* w = &rw.weight[static_cast<std::size_t>(y) * rw.taps];
+    for (std::size_t b = 0; b < n; b += kHeightBlock) {
+        const std::size_t len = std::min(kHeightBlock, n - b);
+        std::fill_n(acc.begin(), len, 0.0);
+        int k = 0;
+        // Two rows per sweep halve the traffic through `acc`; each sum
+        // still adds its terms in row order.
+        for (; k + 2 <= rw.count[y]; k += 2) {
+            const std::uint8_t* s0 = src.row(rw.start[y] + k) + b;
+            const std::uint8_t* s1 = src.row(rw.start[y] + k + 1) + b;
+            const double w0 = w[k], w1 = w[k + 1];
+            for (std::size_t i = 0; i < len; ++i) acc[i] = (acc[i] + w0 * s0[i]) + w1 * s1[i];
+        }
+        for (; k < rw.count[y]; ++k) {
+            const std::uint8_t* s = src.row(rw.start[y] + k) + b;
+            const double wk = w[k];
+            for (std::size_t i = 0; i < len; ++i) acc[i] += wk * s[i];
+        }
+        for (std::size_t i = 0; i < len; ++i) d[b + i] = clamp_to_byte(acc[i]);
+    }
+}
+
 Image resample_height(const Image& src, int out_h) {
     const ResampleWeights rw = bicubic_weights(src.height(), out_h);
     Image out(src.width(), out_h, src.mode(), Image::uninitialized);
-    const std::size_t n = src.row_bytes();
-    constexpr std::size_t kBlock = 2048;
 #pragma omp parallel if (worth_threads(out.size_bytes()))
     {
-        std::vector<double> acc(kBlock);
+        std::vector<double> acc(kHeightBlock);
 #pragma omp for schedule(static)
-        for (int y = 0; y < out_h; ++y) {
-            const double* w = &rw.weight[static_cast<std::size_t>(y) * rw.taps];
-            std::uint8_t* d = out.row(y);
-            for (std::size_t b = 0; b < n; b += kBlock) {
-                const std::size_t len = std::min(kBlock, n - b);
-                std::fill_n(acc.begin(), len, 0.0);
-                int k = 0;
-                // Two rows per sweep halve the traffic through `acc`; each sum
-                // still adds its terms in row order.
-                for (; k + 2 <= rw.count[y]; k += 2) {
-                    const std::uint8_t* s0 = src.row(rw.start[y] + k) + b;
-                    const std::uint8_t* s1 = src.row(rw.start[y] + k + 1) + b;
-                    const double w0 = w[k], w1 = w[k + 1];
-                    for (std::size_t i = 0; i < len; ++i) acc[i] = (acc[i] + w0 * s0[i]) + w1 * s1[i];
-                }
-                for (; k < rw.count[y]; ++k) {
-                    const std::uint8_t* s = src.row(rw.start[y] + k) + b;
-                    const double wk = w[k];
-                    for (std::size_t i = 0; i < len; ++i) acc[i] += wk * s[i];
-                }
-                for (std::size_t i = 0; i < len; ++i) d[b + i] = clamp_to_byte(acc[i]);
-            }
-        }
+        for (int y = 0; y < out_h; ++y) height_row(rw, src, y, out.row(y), acc);
     }
     return out;
 }
@@ -213,6 +216,18 @@ ResampleWeights bicubic_weights(int in_size, int out_size) {
         rw.count[i] = count;
     }
     return rw;
+}
+
+HeightResampler::HeightResampler(int in_height, int out_height)
+    : in_height_(in_height), weights_(bicubic_weights(in_height, out_height)) {
+    if (in_height < 0 || out_height < 0) throw std::invalid_argument("resize: negative height");
+}
+
+void HeightResampler::row(const Image& src, int y, std::uint8_t* dst, std::vector<double>& acc) const {
+    if (src.height() != in_height_)
+        throw std::invalid_argument("resize: an image of " + std::to_string(src.height()) +
+                                    " rows for a height pass planned for " + std::to_string(in_height_));
+    height_row(weights_, src, y, dst, acc);
 }
 
 Image resize(const Image& src, int width, int height, Filter filter) {

@@ -23,10 +23,6 @@ namespace lenvra {
 
 namespace {
 
-// About half a MiB per strip: few system calls, yet small enough for readers
-// that decode a strip at a time.
-constexpr std::size_t kStripBytes = std::size_t{1} << 19;
-
 // One zlib stream of `size` bytes into `out` (resized to it; its capacity is
 // kept for the next band). The fastest level: the pattern is long runs of
 // black and white, which it packs to a few percent. (Run-length matches
@@ -105,7 +101,7 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
     s.row_bytes = static_cast<std::size_t>(width) * lenvra::channels(mode);
     s.height = static_cast<std::uint32_t>(height);
     s.rows_per_strip =
-        static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / s.row_bytes, 1, s.height));
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kMaxStripBytes / s.row_bytes, 1, s.height));
     const std::uint64_t strips = (s.height + s.rows_per_strip - 1) / s.rows_per_strip;
     // Pixels, the strip offset and size tables, and room for the header and
     // tags; compressed strips are counted at their worst (LZW's codes can

@@ -9,6 +9,7 @@
 // partial file nor destroys an existing one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,10 @@
 #include "image/image.h"
 
 namespace lenvra {
+
+// Strips hold as many rows as fit in this many bytes, at least one: few
+// system calls, yet small enough for readers that decode a strip at a time.
+inline constexpr std::size_t kMaxStripBytes = std::size_t{1} << 19;
 
 enum class TiffCompression { None, Deflate, Lzw };
 

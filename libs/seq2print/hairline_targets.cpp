@@ -3,7 +3,9 @@
 // size and marked at its centre; three of them stamped on a canvas.
 #include "seq2print/hairline_targets.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
@@ -117,11 +119,13 @@ TargetFraction target_fraction(double d) {
     return {best_p / g, best_q / g};
 }
 
-Sequence target_seq(const Interlace& inter, int nsteps, double a, double d) {
+namespace {
+
+// The views of a target h rows high.
+Sequence target_views(const Interlace& inter, int h, int nsteps, double a, double d) {
     if (nsteps < 1) throw std::invalid_argument("hairline target: the number of steps must be at least 1");
     const TargetFraction f = target_fraction(d);
     const double fac = static_cast<double>(f.fac);
-    const int h = inter.im.height();
     const double width = a + (nsteps - 1) * d;
 
     const Image hairline(to_width(fac * a, "hairline width"), h, inter.mode, kBlack);
@@ -137,40 +141,88 @@ Sequence target_seq(const Interlace& inter, int nsteps, double a, double d) {
     return views;
 }
 
-HairlineTarget target(const Interlace& inter, int nsteps, double a, double d) {
-    const Sequence views = target_seq(inter, nsteps, a, d);
+// A target h rows high, interlaced and calibrated, before its centre marks.
+Calibrated target_strip(const Interlace& inter, int h, int nsteps, double a, double d) {
+    const Sequence views = target_views(inter, h, nsteps, a, d);
     const std::int64_t pat_cs = static_cast<std::int64_t>(inter.cpw) * nsteps;
     const std::int64_t pat_ncells = views.front().width();
-    const int h = inter.im.height();
     if (pat_cs * pat_ncells > std::numeric_limits<int>::max())
         throw std::overflow_error("hairline target: the interlaced target would be too wide");
 
     Image pattern(static_cast<int>(pat_cs * pat_ncells), h, inter.mode, kWhite);
     interlace(pattern, views, inter.cpw, 0, 0);
-    Calibrated cal = calim_centered(pattern, static_cast<double>(pat_cs), inter.cs);
+    return calim_centered(pattern, static_cast<double>(pat_cs), inter.cs);
+}
 
-    // Centre marks in the vertical margins; the width is made to leave an
-    // even remainder so that the mark sits exactly in the middle.
-    const std::int64_t w = cal.image.width();
+// The centre marks in the vertical margins: cmw x cmh at x, from the top and
+// from the bottom. The width is made to leave an even remainder so that the
+// mark sits exactly in the middle.
+struct CentreMarks {
+    std::int64_t x = 0, cmw = 0, cmh = 0;
+};
+
+CentreMarks centre_marks(const Interlace& inter, std::int64_t w) {
     std::int64_t cmw = trunc_to_int(inter.cs);
     if ((w - cmw) % 2 != 0) ++cmw;
-    const std::int64_t cmh = trunc_to_int(inter.marginvp / 3.0);
-    const std::int64_t x = (w - cmw) / 2;
-    fill(cal.image, Box{x, 0, x + cmw, cmh}, kBlack);
-    fill(cal.image, Box{x, h - cmh, x + cmw, h}, kBlack);
+    return {(w - cmw) / 2, cmw, trunc_to_int(inter.marginvp / 3.0)};
+}
+
+// Where paste_targets() puts its three targets, in order: the left edge, the
+// right edge, and the centred position moved to a whole number of cells from
+// the left edge.
+std::array<std::int64_t, 3> target_places(std::int64_t canvas_w, std::int64_t w, std::int64_t c) {
+    const std::int64_t centre = trunc_to_int((static_cast<double>(canvas_w - w) / 2) / static_cast<double>(c)) * c;
+    return {0, canvas_w - w, centre};
+}
+
+}  // namespace
+
+Sequence target_seq(const Interlace& inter, int nsteps, double a, double d) {
+    return target_views(inter, inter.im.height(), nsteps, a, d);
+}
+
+HairlineTarget target(const Interlace& inter, int nsteps, double a, double d) {
+    const int h = inter.im.height();
+    Calibrated cal = target_strip(inter, h, nsteps, a, d);
+    const CentreMarks m = centre_marks(inter, cal.image.width());
+    fill(cal.image, Box{m.x, 0, m.x + m.cmw, m.cmh}, kBlack);
+    fill(cal.image, Box{m.x, h - m.cmh, m.x + m.cmw, h}, kBlack);
     return {std::move(cal.image), cal.rfactor};
+}
+
+TargetRows::TargetRows(const Interlace& inter, std::int64_t canvas_width, int canvas_height, int nsteps, double a,
+                       double d)
+    : canvas_width_(canvas_width), canvas_height_(canvas_height) {
+    const std::int64_t c = inter.whole_cs();
+    // Every row of the views, of the interlaced target and of its calibration
+    // is the same, so one row stands for them all.
+    plain_ = std::move(target_strip(inter, 1, nsteps, a, d).image);
+    marked_ = plain_;
+    const CentreMarks m = centre_marks(inter, plain_.width());
+    fill(marked_, Box{m.x, 0, m.x + m.cmw, 1}, kBlack);
+    cmh_ = m.cmh;
+    const auto places = target_places(canvas_width, plain_.width(), c);
+    std::copy(places.begin(), places.end(), at_);
+}
+
+void TargetRows::paste(std::uint8_t* row, int y) const {
+    const bool in_mark = y < cmh_ || y >= canvas_height_ - cmh_;
+    const Image& source = in_mark ? marked_ : plain_;
+    const std::int64_t w = source.width();
+    const std::size_t ch = static_cast<std::size_t>(source.channels());
+    for (const std::int64_t x : at_) {
+        const std::int64_t from = std::max<std::int64_t>(0, -x);
+        const std::int64_t to = std::min(w, canvas_width_ - x);
+        if (from < to)
+            std::memcpy(row + static_cast<std::size_t>(x + from) * ch, source.row(0) + static_cast<std::size_t>(from) * ch,
+                        static_cast<std::size_t>(to - from) * ch);
+    }
 }
 
 void Interlace::paste_targets(int nsteps_, double a, double d) {
     const std::int64_t c = whole_cs();
     const HairlineTarget t = target(*this, nsteps_, a, d);
-    const std::int64_t canvas_w = im.width();
-    const std::int64_t w = t.image.width();
-    paste(im, t.image, 0, 0);
-    paste(im, t.image, canvas_w - w, 0);
-    // The centred position moved to a whole number of cells from the left edge.
-    const std::int64_t x = trunc_to_int((static_cast<double>(canvas_w - w) / 2) / static_cast<double>(c)) * c;
-    paste(im, t.image, x, 0);
+    for (const std::int64_t x : target_places(im.width(), t.image.width(), c)) paste(im, t.image, x, 0);
 }
 
 }  // namespace lenvra

@@ -28,4 +28,27 @@ struct HairlineTarget {
 // One target, interlaced, calibrated to the canvas's cell size and marked at its centre.
 HairlineTarget target(const Interlace& inter, int nsteps, double a, double d);
 
+// The three targets of paste_targets() a canvas row at a time, for canvases
+// made a band of rows at a time. Every row of a target is the same but those
+// of its centre marks, so one plain row and one marked row make them all.
+class TargetRows {
+public:
+    // For a canvas canvas_width x canvas_height pixels with the cells and
+    // margins of `inter` (whose image is not read).
+    TargetRows(const Interlace& inter, std::int64_t canvas_width, int canvas_height, int nsteps, double a,
+               double d);
+
+    // Pastes the targets' pixels of canvas row y on `row`, in the order and
+    // at the places of paste_targets(), clipped at the canvas's edges.
+    void paste(std::uint8_t* row, int y) const;
+
+private:
+    Image plain_;   // one row
+    Image marked_;  // the same row with the centre mark
+    std::int64_t canvas_width_ = 0;
+    int canvas_height_ = 0;
+    std::int64_t cmh_ = 0;
+    std::int64_t at_[3] = {};
+};
+
 }  // namespace lenvra

@@ -44,6 +44,26 @@ public:
 Image& interlace(Image& canvas, const Sequence& seq, int cpw, std::int64_t hor_offset,
                  std::int64_t ver_offset);
 
+// interlace() one canvas row at a time, for canvases made a band of rows at a
+// time: the same slots, the same clipping, the same bytes.
+class RowInterlacer {
+public:
+    // For canvas rows `canvas_width` pixels of `channels` channels and views
+    // `view_width` columns wide, `nim` of them, laid from column hor_offset.
+    RowInterlacer(std::int64_t canvas_width, int channels, std::int64_t view_width, int nim, int cpw,
+                  std::int64_t hor_offset);
+
+    // Lays one row: rows[j] is view j's row there and limit[j] how many of
+    // its columns exist (0 with rows[j] null below a view's bottom edge);
+    // beyond them a view reads 0 in every channel.
+    void lay(std::uint8_t* out, const std::uint8_t* const* rows, const std::int64_t* limit) const;
+
+private:
+    std::int64_t width_, nim_, hor_offset_;
+    int ch_, cpw_;
+    std::int64_t first_slot_, last_slot_, full_begin_, full_end_;
+};
+
 class Interlace {
 public:
     // Whether the constructor paints the canvas (the background grating) or

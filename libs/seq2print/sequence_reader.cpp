@@ -2,6 +2,7 @@
 // files, and reconciling the viewing direction with the folder's indicators.
 #include "seq2print/sequence_reader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -67,8 +68,8 @@ std::string lex(int i, int nod) {
     return digits;
 }
 
-Sequence readim(double fw, double fh, double lpic, double vppi, const std::string& imformat,
-                const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk) {
+SequenceFiles locate_views(double fw, double fh, double lpic, double vppi, const std::string& imformat,
+                           const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk) {
     if (dir != "LR" && dir != "RL")
         throw std::invalid_argument("image sequence: unknown viewing direction \"" + dir +
                                     "\" (expected \"LR\" or \"RL\")");
@@ -92,17 +93,72 @@ Sequence readim(double fw, double fh, double lpic, double vppi, const std::strin
     } else {
         picture_w = fh * aspect_raw;
     }
-    const int height_px = to_pixels(picture_h, vppi);
-    const int width_px = to_pixels(picture_w, lpic);
+    SequenceFiles found;
+    found.height = to_pixels(picture_h, vppi);
+    found.width = to_pixels(picture_w, lpic);
 
-    // "RL" reads 1..n, "LR" n..1. Only one file is held at full size at a time.
-    Sequence views;
-    views.reserve(static_cast<std::size_t>(n));
+    // "RL" reads 1..n, "LR" n..1.
+    found.files.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const int number = dir == "RL" ? k + 1 : n - k;
-        views.push_back(read_view(in_folder(seqpath, lex(number, *nod) + ext), width_px, height_px));
+        found.files.push_back(in_folder(seqpath, lex(number, *nod) + ext));
     }
+    return found;
+}
+
+Sequence readim(double fw, double fh, double lpic, double vppi, const std::string& imformat,
+                const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk) {
+    const SequenceFiles found = locate_views(fw, fh, lpic, vppi, imformat, dir, seqpath, tk);
+    // Only one file is held at full size at a time.
+    Sequence views;
+    views.reserve(found.files.size());
+    for (const fs::path& file : found.files) views.push_back(read_view(file, found.width, found.height));
     return views;
+}
+
+std::uint64_t ViewRows::kept_bytes(int width, int height, int file_height, int channels) {
+    return static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::min(height, file_height)) *
+           static_cast<std::uint64_t>(channels);
+}
+
+ViewRows::ViewRows(const SequenceFiles& found, const std::function<void(int)>& each_read)
+    : width_(found.width), height_(found.height) {
+    // resize() works across first, then down: a file with fewer rows than a
+    // view is kept after the first pass, which is smaller than the view.
+    std::vector<std::shared_ptr<const HeightResampler>> resamplers;
+    views_.reserve(found.files.size());
+    for (const fs::path& file : found.files) {
+        Image full = open_image(file);
+        Kept kept;
+        if (full.height() < height_) {
+            kept.image = resize(full, width_, full.height(), Filter::Bicubic);
+            auto same = std::find_if(resamplers.begin(), resamplers.end(),
+                                     [&](const auto& r) { return r->in_height() == full.height(); });
+            if (same == resamplers.end())
+                same = resamplers.insert(resamplers.end(),
+                                         std::make_shared<const HeightResampler>(full.height(), height_));
+            kept.height = *same;
+        } else {
+            kept.image = resize(full, width_, height_, Filter::Bicubic);
+        }
+        full = Image();
+        views_.push_back(std::move(kept));
+        if (each_read) each_read(count());
+    }
+}
+
+const std::uint8_t* ViewRows::row(int j, int r, Scratch& scratch) const {
+    const Kept& kept = views_[static_cast<std::size_t>(j)];
+    if (!kept.height) return kept.image.row(r);
+    scratch.row.resize(kept.image.row_bytes());
+    kept.height->row(kept.image, r, scratch.row.data(), scratch.acc);
+    return scratch.row.data();
+}
+
+std::uint64_t ViewRows::kept_bytes() const {
+    std::uint64_t bytes = 0;
+    for (const Kept& kept : views_) bytes += kept.image.size_bytes();
+    return bytes;
 }
 
 std::string chkdir(const std::string& seqpath, std::string dir, toolkit::Toolkit& tk) {

@@ -1,7 +1,14 @@
 // Reading the views of an interlaced picture from a folder of numbered files.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "image/ops.h"
 
 #include "seq2print/interlace.h"
 #include "toolkit/toolkit.h"
@@ -17,6 +24,57 @@ std::string lex(int i, int nod);
 // Another direction: std::invalid_argument.
 Sequence readim(double fw, double fh, double lpic, double vppi, const std::string& imformat,
                 const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk);
+
+// What readim reads: the files in reading order and the size every view is
+// resized to, found from the file names and file 1's header alone. Fails as
+// readim does.
+struct SequenceFiles {
+    std::vector<std::filesystem::path> files;
+    int width = 0, height = 0;
+};
+SequenceFiles locate_views(double fw, double fh, double lpic, double vppi, const std::string& imformat,
+                           const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk);
+
+// The views of readim, kept as small as their rows can be made from, for
+// canvases made a band of rows at a time: a file with fewer rows than a view
+// is kept resized across only, and its view rows are made by the height pass
+// when asked for; any other file is kept resized. Row r of view j is then the
+// same bytes as row r of readim's view j.
+class ViewRows {
+public:
+    // Reads the files one after the other; `each_read` (may be empty) is
+    // called with the count read so far.
+    explicit ViewRows(const SequenceFiles& files, const std::function<void(int)>& each_read = {});
+
+    int count() const { return static_cast<int>(views_.size()); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Mode mode(int j) const { return views_[static_cast<std::size_t>(j)].image.mode(); }
+
+    // Scratch space for row(): one per thread.
+    struct Scratch {
+        std::vector<std::uint8_t> row;
+        std::vector<double> acc;
+    };
+    // Row r (0 <= r < height()) of view j, width() pixels in mode(j): a kept
+    // row, or one made in `scratch`, valid until its next use.
+    const std::uint8_t* row(int j, int r, Scratch& scratch) const;
+
+    // The bytes of pixels kept.
+    std::uint64_t kept_bytes() const;
+
+    // The bytes kept for a file of file_height rows of `channels` channels
+    // when views are width x height.
+    static std::uint64_t kept_bytes(int width, int height, int file_height, int channels);
+
+private:
+    struct Kept {
+        Image image;
+        std::shared_ptr<const HeightResampler> height;  // null: the image is the view
+    };
+    std::vector<Kept> views_;
+    int width_ = 0, height_ = 0;
+};
 
 // Reconciles the direction with the folder's "LR.txt"/"RL.txt" indicators,
 // asking before each switch.

@@ -191,7 +191,7 @@ TEST_F(InterlaceCli, AWriteThatFailsAfterTheWorkExitsWithOne) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), kFailed);
     const std::string err = testing::read_bytes(dir / "err.txt");
-    EXPECT_NE(err.find("The image was not saved"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot write \"" + dir.text("big.tif") + "\""), std::string::npos) << err;
     EXPECT_EQ(err.find("Interlaced image saved to"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "big.tif"));
 }

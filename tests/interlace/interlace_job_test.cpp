@@ -60,7 +60,7 @@ public:
     std::vector<std::string> log;
     std::optional<InterlacePlan> plan;
     InterlaceJobContext ctx{tk, info, frame, nullptr, paths, {}, [this](const std::string& m) { log.push_back(m); },
-                            std::nullopt, [this](const InterlacePlan& p) { plan = p; }};
+                            std::nullopt, [this](const InterlacePlan& p) { plan = p; }, std::nullopt};
 };
 
 struct PixelCase {

@@ -1,0 +1,101 @@
+// Two band buffers: while one band is written (and compressed) by a writer
+// thread, the next is drawn into the other, so that drawing and writing
+// overlap. The buffers are made once and not cleared: drawing writes every
+// byte, and its threads are the first to touch the pages.
+#include "image/tiff_band_stream.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+
+namespace lenvra {
+
+namespace {
+
+// Writes bands on a thread of its own, one at a time; wait() rethrows what
+// the writing threw.
+class BandWriter {
+public:
+    explicit BandWriter(TiffStripWriter& writer) : writer_(writer) {}
+    ~BandWriter() {
+        if (thread_.joinable()) thread_.join();
+    }
+    void start(const std::uint8_t* rows, int count) {
+        thread_ = std::thread([this, rows, count] {
+            try {
+                writer_.write_rows(rows, count);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    void wait() {
+        if (thread_.joinable()) thread_.join();
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    TiffStripWriter& writer_;
+    std::thread thread_;
+    std::exception_ptr error_;
+};
+
+// Rows per band: whole strips of about band_bytes, no more than the image needs.
+int band_rows(std::size_t row_bytes, int height, int strip, std::size_t band_bytes) {
+    const std::size_t strips = std::clamp<std::size_t>(band_bytes / std::max<std::size_t>(row_bytes, 1) / strip, 1,
+                                                       static_cast<std::size_t>(height / strip + 1));
+    return static_cast<int>(strips) * strip;
+}
+
+}  // namespace
+
+std::uint64_t band_buffer_bytes(int width, int height, Mode mode, std::size_t band_bytes) {
+    // A band is whole strips of at most a strip's worth of bytes or one row
+    // each: at most band_bytes and one more strip, and never more than the image.
+    const std::uint64_t row_bytes = static_cast<std::uint64_t>(std::max(width, 0)) * channels(mode);
+    const std::uint64_t image = row_bytes * static_cast<std::uint64_t>(std::max(height, 0));
+    const std::uint64_t strip = std::max<std::uint64_t>(row_bytes, kMaxStripBytes);
+    const std::uint64_t band = std::min<std::uint64_t>(image, band_bytes + strip);
+    return band < image ? 2 * band : band;
+}
+
+StreamTimes stream_tiff_bands(const std::filesystem::path& path, int width, int height, Mode mode, double xres,
+                              double yres, TiffCompression compression, const DrawRows& draw,
+                              std::size_t band_bytes) {
+    using Clock = std::chrono::steady_clock;
+    StreamTimes times;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+
+    TiffStripWriter writer(path, width, height, mode, xres, yres, compression);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * channels(mode);
+    const int band = band_rows(row_bytes, height, writer.rows_per_strip(), band_bytes);
+    const std::size_t buffer_bytes = static_cast<std::size_t>(std::min(band, height)) * row_bytes;
+    const bool two = height > band;
+    std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers{
+        std::unique_ptr<std::uint8_t[]>(new std::uint8_t[buffer_bytes]),
+        std::unique_ptr<std::uint8_t[]>(two ? new std::uint8_t[buffer_bytes] : nullptr)};
+    BandWriter band_writer(writer);
+    int next = 0;
+    for (int y = 0; y < height; y += band, next = two ? next ^ 1 : 0) {
+        const int rows = std::min(band, height - y);
+        std::uint8_t* buffer = buffers[static_cast<std::size_t>(next)].get();
+        auto start = Clock::now();
+        draw(y, y + rows, buffer, row_bytes);
+        times.draw += since(start);
+        start = Clock::now();
+        band_writer.wait();  // the band before, from the other buffer
+        times.save += since(start);
+        band_writer.start(buffer, rows);
+    }
+    const auto start = Clock::now();
+    band_writer.wait();
+    writer.commit();
+    times.save += since(start);
+    return times;
+}
+
+}  // namespace lenvra
