@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "image/ops.h"
 #include "seq2print/calibrate.h"
 #include "seq2print/interlace.h"
 #include "toolkit/scripted_toolkit.h"
@@ -68,6 +71,39 @@ void BM_CalibrateCanvas(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CalibrateCanvas)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One thread's row kernels of the interlacing job drawn band by band: an RGB
+// canvas row of 23160 pixels (965 cells of 24) calibrated by 0.998, and
+// the height pass making 24 view rows of 947 pixels from 1200 rows to 17008.
+void BM_CalibrateRgbRows(benchmark::State& state) {
+    constexpr int kWidth = 23160;
+    const CenteredRowResampler resampler(kWidth, 3, 60.12 * 24, 1440);
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(kWidth) * 3), out(static_cast<std::size_t>(resampler.out_width()) * 3);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 7 + i / 3);
+    std::vector<std::uint8_t> line = resampler.make_line();
+    for (auto _ : state) {
+        resampler.resample(in.data(), out.data(), line);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * resampler.out_width());
+}
+BENCHMARK(BM_CalibrateRgbRows);
+
+void BM_HeightPassRgbRows(benchmark::State& state) {
+    Image kept(947, 1200, Mode::RGB);
+    for (std::size_t i = 0; i < kept.size_bytes(); ++i) kept.data()[i] = static_cast<std::uint8_t>(i * 13 + i / 947);
+    const HeightResampler height(1200, 17008);
+    std::vector<std::uint8_t> row(kept.row_bytes());
+    std::vector<double> acc;
+    int y = 0;
+    for (auto _ : state) {
+        for (int j = 0; j < 24; ++j) height.row(kept, y, row.data(), acc);
+        benchmark::DoNotOptimize(row.data());
+        y = (y + 1) % 17008;
+    }
+    state.SetItemsProcessed(state.iterations() * 24 * 947);
+}
+BENCHMARK(BM_HeightPassRgbRows);
 
 }  // namespace
 }  // namespace lenvra

@@ -2,6 +2,8 @@
 // The shared rules (boxes, clipping, out-of-range reads as 0) are in image.h.
 #pragma once
 
+#include <algorithm>
+
 #include "image/image.h"
 
 namespace lenvra {
@@ -74,13 +76,15 @@ private:
     ResampleWeights weights_;
 };
 
-// Rounds an accumulated value to a byte: nearest, halves up, clamped to 0..255.
+// Rounds an accumulated value to a byte: nearest, halves up, clamped to 0..255
+// (NaN to 0). Without branches: resampled values near 0 and 255 come and go
+// at random along a row, and mispredicted branches cost more than the sums.
 inline std::uint8_t clamp_to_byte(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= 254.5) return 255;
+    const double c = std::min(v > 0.0 ? v : 0.0, 255.0);
     // Adding 0.5 itself would round the sum for the double just below 0.5 up
-    // to 1.0; one bit less gives floor(v + 0.5) for every v.
-    return static_cast<std::uint8_t>(v + 0.49999999999999994);
+    // to 1.0; one bit less gives floor(v + 0.5) for every v. From 254.5 up
+    // the sum rounds to 255.
+    return static_cast<std::uint8_t>(static_cast<int>(c + 0.49999999999999994));
 }
 
 }  // namespace lenvra

@@ -36,6 +36,12 @@ struct HalfPlan {
     int reach = 0;     // source columns the computed ones read, white beyond w
     double rfactor = 1.0;
     ResampleWeights weights;  // empty when p2 == p1 (a resize to the same size changes nothing)
+    // The same weights with every window `taps` long, padded with zero
+    // weights at its end (the line buffer reaches that far, white): adding
+    // 0 * v leaves a sum as it is, and the fixed length lets the colour
+    // kernels unroll.
+    int taps = 0;
+    std::vector<double> padded;
 };
 
 HalfPlan plan_half(int w, double interden, double printden) {
@@ -58,10 +64,38 @@ HalfPlan plan_half(int w, double interden, double printden) {
     plan.computed = static_cast<int>(std::min<std::int64_t>(kept, plan.p2));
     if (plan.computed > 0 && plan.p2 != plan.p1) {
         plan.weights = bicubic_weights(static_cast<int>(plan.p1), static_cast<int>(plan.p2));
-        for (int x = 0; x < plan.computed; ++x)
+        for (int x = 0; x < plan.computed; ++x) {
             plan.reach = std::max(plan.reach, plan.weights.start[x] + plan.weights.count[x]);
+            plan.taps = std::max(plan.taps, plan.weights.count[x]);
+        }
+        const ResampleWeights& rw = plan.weights;
+        plan.padded.assign(static_cast<std::size_t>(plan.computed) * plan.taps, 0.0);
+        for (int x = 0; x < plan.computed; ++x) {
+            plan.reach = std::max(plan.reach, rw.start[x] + plan.taps);
+            std::copy_n(&rw.weight[static_cast<std::size_t>(x) * rw.taps], rw.count[x],
+                        &plan.padded[static_cast<std::size_t>(x) * plan.taps]);
+        }
     }
     return plan;
+}
+
+// resample_line for colour rows whose windows are padded to TAPS taps. Each
+// byte of the line is read by several windows: it is made a double once.
+template <int CH, int TAPS>
+void resample_colour_line(const HalfPlan& plan, const std::uint8_t* line, std::uint8_t* dst, std::ptrdiff_t step) {
+    thread_local std::vector<double> values;
+    const std::size_t n = static_cast<std::size_t>(plan.reach) * CH;
+    if (values.size() < n) values.resize(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = line[i];
+    const double* wt = plan.padded.data();
+    const int* start = plan.weights.start.data();
+    for (int x = 0; x < plan.computed; ++x, wt += TAPS, dst += step) {
+        const double* p = values.data() + static_cast<std::ptrdiff_t>(start[x]) * CH;
+        double acc[CH] = {};
+        for (int k = 0; k < TAPS; ++k)
+            for (int c = 0; c < CH; ++c) acc[c] += wt[k] * p[k * CH + c];
+        for (int c = 0; c < CH; ++c) dst[c] = clamp_to_byte(acc[c]);
+    }
 }
 
 // One row of a half, read from `line`: the half's pixels in reading order
@@ -100,6 +134,15 @@ void resample_line(const HalfPlan& plan, const std::uint8_t* line, std::uint8_t*
                 for (int k = common; k < count[l]; ++k) acc[l] += wt[l][k] * p[l][k];
                 dst[(x + l) * step] = clamp_to_byte(acc[l]);
             }
+        }
+    }
+    if constexpr (CH > 1) {
+        switch (plan.taps) {
+            case 4: return resample_colour_line<CH, 4>(plan, line, dst, step);
+            case 5: return resample_colour_line<CH, 5>(plan, line, dst, step);
+            case 6: return resample_colour_line<CH, 6>(plan, line, dst, step);
+            case 7: return resample_colour_line<CH, 7>(plan, line, dst, step);
+            default: break;
         }
     }
     for (; x < plan.computed; ++x) {
