@@ -177,7 +177,7 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     plan.final_height = plan.canvas_height;
 
     // The memory at each step. Reading: the views kept so far (see ViewRows),
-    // the reader's own peak for the file being decoded and its rows resized
+    // for each file being decoded its reader's own peak and its rows resized
     // across. Drawing: the kept views, each thread's row buffers, the
     // resampling weights (of the height pass for each file height, and of the
     // calibration), the targets' one-row images, and the final image held
@@ -211,10 +211,11 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
         const std::uint64_t cols = width < 1e15 ? static_cast<std::uint64_t>(width) + 1 : kSaturated;
         target = mul({cols, chc, add({u(job.nsteps), 10, mul({2, u(plan.cpw), u(job.nsteps)}), u(plan.cs)})});
     }
+    plan.readers = std::max(1, std::min(omp_get_max_threads(), plan.nim));
     const std::uint64_t threads = static_cast<std::uint64_t>(std::max(1, omp_get_max_threads()));
     const std::uint64_t drawing = add({kept, mul({threads, InterlacedRows::thread_bytes(plan)}), height_weights,
                                        calibration_weights, target});
-    const std::uint64_t reading = add({kept, reading_extra});
+    const std::uint64_t reading = add({kept, mul({static_cast<std::uint64_t>(plan.readers), reading_extra})});
     const std::uint64_t final_image = mul({u(plan.final_width), u(plan.final_height), chc});
     const std::uint64_t bands = band_buffer_bytes(plan.final_width, plan.final_height, plan.mode);
     plan.peak_memory = add({std::max(reading, add({drawing, final_image})), kFixedOverhead});

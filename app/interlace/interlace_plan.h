@@ -34,6 +34,7 @@ struct InterlacePlan {
     std::int64_t hor_offset = 0, ver_offset = 0;  // where view column 0, row 0 lands
     int final_width = 0, final_height = 0;        // after calibration
     double rfactor = 1.0;                         // the calibration's scale
+    int readers = 1;                              // files decoded at a time
     // The memory the job needs at its busiest, in bytes, estimated: with the
     // final image held for a save dialog, and written to a file as it is drawn.
     std::uint64_t peak_memory = 0;

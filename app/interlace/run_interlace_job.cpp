@@ -56,7 +56,8 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     status("Reading images...");
     std::optional<ViewRows> views;
     try {
-        views.emplace(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, ctx.tk));
+        views.emplace(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, ctx.tk),
+                      plan.readers);
     } catch (const std::runtime_error& refusal) {
         refuse(ctx, refusal.what());
     }

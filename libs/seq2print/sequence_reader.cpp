@@ -3,6 +3,7 @@
 #include "seq2print/sequence_reader.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -121,29 +122,44 @@ std::uint64_t ViewRows::kept_bytes(int width, int height, int file_height, int c
            static_cast<std::uint64_t>(channels);
 }
 
-ViewRows::ViewRows(const SequenceFiles& found, const std::function<void(int)>& each_read)
+ViewRows::ViewRows(const SequenceFiles& found, int readers, const std::function<void(int)>& each_read)
     : width_(found.width), height_(found.height) {
+    const int n = static_cast<int>(found.files.size());
+    views_.resize(found.files.size());
     // resize() works across first, then down: a file with fewer rows than a
     // view is kept after the first pass, which is smaller than the view.
-    std::vector<std::shared_ptr<const HeightResampler>> resamplers;
-    views_.reserve(found.files.size());
-    for (const fs::path& file : found.files) {
-        Image full = open_image(file);
-        Kept kept;
-        if (full.height() < height_) {
-            kept.image = resize(full, width_, full.height(), Filter::Bicubic);
-            auto same = std::find_if(resamplers.begin(), resamplers.end(),
-                                     [&](const auto& r) { return r->in_height() == full.height(); });
-            if (same == resamplers.end())
-                same = resamplers.insert(resamplers.end(),
-                                         std::make_shared<const HeightResampler>(full.height(), height_));
-            kept.height = *same;
-        } else {
-            kept.image = resize(full, width_, height_, Filter::Bicubic);
+    // Files are decoded `readers` at a time; a failure is reported for the
+    // first failing file in reading order, as one reader would.
+    std::vector<std::exception_ptr> failed(found.files.size());
+    int done = 0;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, readers)) if (readers > 1 && n > 1)
+    for (int k = 0; k < n; ++k) {
+        try {
+            const Image full = open_image(found.files[static_cast<std::size_t>(k)]);
+            Kept& kept = views_[static_cast<std::size_t>(k)];
+            if (full.height() < height_) {
+                kept.image = resize(full, width_, full.height(), Filter::Bicubic);
+                kept.file_height = full.height();
+            } else {
+                kept.image = resize(full, width_, height_, Filter::Bicubic);
+            }
+        } catch (...) {
+            failed[static_cast<std::size_t>(k)] = std::current_exception();
         }
-        full = Image();
-        views_.push_back(std::move(kept));
-        if (each_read) each_read(count());
+#pragma omp critical(lenvra_view_rows_read)
+        if (each_read) each_read(++done);
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+    // One height pass per file height, shared by the files of that height.
+    std::vector<std::shared_ptr<const HeightResampler>> resamplers;
+    for (Kept& kept : views_) {
+        if (kept.file_height == 0) continue;
+        auto same = std::find_if(resamplers.begin(), resamplers.end(),
+                                 [&](const auto& r) { return r->in_height() == kept.file_height; });
+        if (same == resamplers.end())
+            same = resamplers.insert(resamplers.end(), std::make_shared<const HeightResampler>(kept.file_height, height_));
+        kept.height = *same;
     }
 }
 

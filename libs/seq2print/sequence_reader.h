@@ -42,9 +42,11 @@ SequenceFiles locate_views(double fw, double fh, double lpic, double vppi, const
 // same bytes as row r of readim's view j.
 class ViewRows {
 public:
-    // Reads the files one after the other; `each_read` (may be empty) is
-    // called with the count read so far.
-    explicit ViewRows(const SequenceFiles& files, const std::function<void(int)>& each_read = {});
+    // Reads the files, `readers` at a time (the memory of that many readers
+    // at their peak); `each_read` (may be empty) is called with the count
+    // read so far, one call at a time. A file that cannot be read throws its
+    // reader's error; with several, the first in reading order.
+    explicit ViewRows(const SequenceFiles& files, int readers = 1, const std::function<void(int)>& each_read = {});
 
     int count() const { return static_cast<int>(views_.size()); }
     int width() const { return width_; }
@@ -71,6 +73,7 @@ private:
     struct Kept {
         Image image;
         std::shared_ptr<const HeightResampler> height;  // null: the image is the view
+        int file_height = 0;                             // rows of the file when resized across only
     };
     std::vector<Kept> views_;
     int width_ = 0, height_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <omp.h>
@@ -244,6 +245,34 @@ TEST(BicubicResize, ChannelsAreResampledIndependently) {
                     ASSERT_EQ(out.at(x, y, c), expected.at(x, y)) << mode_name(mode) << " channel " << c;
         }
     }
+}
+
+TEST(HeightResampler, EachRowIsTheHeightPassRow) {
+    // Enlarging (the windows meet the edges), shrinking by a little and by
+    // much, in every mode; rows wider than one block of sums.
+    struct Case {
+        int width, in_h, out_h;
+        Mode mode;
+    };
+    const Case cases[] = {{5, 7, 23, Mode::L}, {947, 12, 170, Mode::RGB}, {31, 40, 37, Mode::RGBA},
+                          {800, 90, 11, Mode::L}, {3, 1, 4, Mode::RGB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.in_h) + " -> " + std::to_string(c.out_h));
+        const Image src = noise(c.width, c.in_h, c.mode, 11);
+        const Image whole = resize(src, c.width, c.out_h, Filter::Bicubic);
+        const HeightResampler height(c.in_h, c.out_h);
+        ASSERT_EQ(height.out_height(), c.out_h);
+        std::vector<std::uint8_t> row(src.row_bytes());
+        std::vector<double> acc;
+        for (int y = 0; y < c.out_h; ++y) {
+            height.row(src, y, row.data(), acc);
+            ASSERT_EQ(0, std::memcmp(row.data(), whole.row(y), row.size())) << "row " << y;
+        }
+    }
+    const HeightResampler planned(12, 30);
+    std::vector<double> acc;
+    std::vector<std::uint8_t> row(5);
+    EXPECT_THROW(planned.row(Image(5, 13), 0, row.data(), acc), std::invalid_argument);
 }
 
 TEST(BicubicWeights, AreNormalisedAndCutAtTheEdges) {

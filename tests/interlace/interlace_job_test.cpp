@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -10,6 +11,8 @@
 #include "image/codecs.h"
 #include "getjob/job_file.h"
 #include "interlace/interlace_form.h"
+#include "interlace/interlace_plan.h"
+#include "interlace/interlaced_rows.h"
 #include "interlace/run_interlace_job.h"
 #include "interlace/view_modes.h"
 #include "paths/temp_folder.h"
@@ -118,6 +121,29 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
     ASSERT_EQ(saved.width(), expected.width());
     ASSERT_EQ(saved.height(), expected.height());
     EXPECT_TRUE(saved == expected);
+
+    // Streamed to the file as it is drawn (the command line), the same pixels.
+    JobRun streamed;
+    streamed.ctx.stream_to = dir / "streamed.tif";
+    EXPECT_EQ(run_interlace_job(job, streamed.ctx), dir.text("streamed.tif"));
+    EXPECT_TRUE(open_image(dir / "streamed.tif") == expected);
+    EXPECT_TRUE(std::none_of(streamed.tk.events.begin(), streamed.tk.events.end(),
+                             [](const auto& e) { return e.kind == Kind::SaveFile; }))
+        << "a streamed job asks for no file";
+
+    // Drawn in bands of a few rows, any band size, the same rows.
+    {
+        ScriptedToolkit tk;
+        const InterlacePlan plan = plan_interlace(job, chkdir(job.seq.string(), job.dir, tk));
+        const ViewRows views(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, plan.dir, job.seq.string(), tk));
+        const InterlacedRows rows(job, plan, views, tk);
+        for (int band : {1, 7}) {
+            Image drawn(rows.width(), rows.height(), rows.mode());
+            for (int y = 0; y < rows.height(); y += band)
+                rows.draw_rows(y, std::min(y + band, rows.height()), drawn.row(y), drawn.row_bytes());
+            EXPECT_TRUE(drawn == expected) << "bands of " << band;
+        }
+    }
 
     // The plan, made from the headers alone, foretells the image.
     ASSERT_TRUE(run.plan);

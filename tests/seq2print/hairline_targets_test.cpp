@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "image/ops.h"
 #include "seq2print/calibrate.h"
@@ -161,6 +163,34 @@ TEST(PasteTargets, LeftRightAndCentreOnWholeCells) {
         inter.paste_targets(7, 1, 1);
         EXPECT_EQ(inter.im, want) << c.cells << " cells";
         EXPECT_EQ(inter.im.width(), c.cells * 8);
+    }
+}
+
+TEST(TargetRows, EveryCanvasRowIsThePastedCanvasRow) {
+    // Marks in wide and narrow margins, fractional steps, colour, a canvas
+    // narrower than a target (clipped, the centre target pasted last).
+    struct Case {
+        Mode mode;
+        int nim, cpw, cells, marginvp, nsteps;
+        double a, d;
+    };
+    const Case cases[] = {{Mode::L, 4, 2, 30, 9, 7, 1, 1},      {Mode::RGB, 3, 1, 40, 12, 5, 1.5, 0.5},
+                          {Mode::RGBA, 2, 3, 25, 2, 4, 2, 0.15}, {Mode::L, 4, 2, 5, 7, 7, 1, 1},
+                          {Mode::RGB, 6, 1, 9, 0, 9, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mode_name(c.mode) + ", " + std::to_string(c.cells) + " cells, margin " +
+                     std::to_string(c.marginvp));
+        ScriptedToolkit tk;
+        Interlace inter(50, c.nim, c.mode, 2.54, c.cells * 25.4 / 50, c.marginvp * 25.4 / 400, 50.0 * c.nim * c.cpw,
+                        400, "int", c.nsteps, tk);
+        const Image background = inter.im;
+        inter.paste_targets(c.nsteps, c.a, c.d);
+        const TargetRows rows(inter, inter.im.width(), inter.im.height(), c.nsteps, c.a, c.d);
+        for (int y = 0; y < inter.im.height(); ++y) {
+            std::vector<std::uint8_t> row(background.row(y), background.row(y) + background.row_bytes());
+            rows.paste(row.data(), y);
+            ASSERT_EQ(0, std::memcmp(row.data(), inter.im.row(y), row.size())) << "row " << y;
+        }
     }
 }
 

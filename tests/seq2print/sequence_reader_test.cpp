@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -191,6 +193,54 @@ TEST_F(SequenceFolder, EachViewIsItsFileResizedBicubically) {
             const int file = std::string(direction) == "RL" ? k : 2 - k;
             const Image expected = resize(files[file], 236, 126, Filter::Bicubic);
             EXPECT_TRUE(views[k] == expected) << direction << " view " << k;
+        }
+    }
+}
+
+TEST_F(SequenceFolder, KeptViewRowsAreReadimsViewRows) {
+    // Views of 236 x 126: file 1 has fewer rows (kept resized across, its
+    // rows made by the height pass), file 2 more (kept resized), file 3 as
+    // many (resized across only), file 4 fewer rows of another height.
+    const Image files[] = {testing::noise(300, 120, Mode::RGB, 1), testing::noise(90, 200, Mode::L, 2),
+                           testing::noise(150, 126, Mode::RGBA, 3), testing::noise(236, 31, Mode::L, 4)};
+    for (int i = 0; i < 4; ++i) image_file(std::to_string(i + 1) + ".tif", files[i]);
+    for (const char* direction : {"RL", "LR"}) {
+        const Sequence views = read("tif", direction);
+        const SequenceFiles found = locate_views(100, 50, 60, 80, "tif", direction, folder(), tk);
+        for (int readers : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(direction) + ", readers " + std::to_string(readers));
+            std::vector<int> counts;
+            const ViewRows kept(found, readers, [&](int n) { counts.push_back(n); });
+            EXPECT_EQ(counts, range(1, 4));
+            ASSERT_EQ(kept.count(), 4);
+            ASSERT_EQ(kept.width(), 236);
+            ASSERT_EQ(kept.height(), 126);
+            std::uint64_t whole = 0;
+            for (int j = 0; j < 4; ++j) {
+                ASSERT_EQ(kept.mode(j), views[j].mode());
+                whole += views[j].size_bytes();
+                ViewRows::Scratch scratch;
+                for (int r = 0; r < kept.height(); ++r)
+                    ASSERT_EQ(0, std::memcmp(kept.row(j, r, scratch), views[j].row(r), views[j].row_bytes()))
+                        << "view " << j << " row " << r;
+            }
+            EXPECT_LT(kept.kept_bytes(), whole);
+        }
+    }
+}
+
+TEST_F(SequenceFolder, KeptViewsReportTheFirstUnreadableFileInReadingOrder) {
+    image_file("1.tif", 1);
+    text_file("2.tif", "not an image");
+    text_file("3.tif", "not an image either");
+    image_file("4.tif", 4);
+    for (const auto& [direction, bad] : {std::pair{"RL", "2.tif"}, std::pair{"LR", "3.tif"}}) {
+        const SequenceFiles found = locate_views(100, 50, 60, 80, "tif", direction, folder(), tk);
+        try {
+            const ViewRows kept(found, 2);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << direction << ": " << e.what();
         }
     }
 }
