@@ -1,5 +1,7 @@
 #include "interlace_desktop/interlace_program.h"
 
+#include <memory>
+
 #include "files/utf8_path.h"
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
@@ -12,7 +14,8 @@ using namespace toolkit;
 
 PathsRecord default_paths() { return {{"seq", ""}, {"job", ""}, {"out", ""}}; }
 
-desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS) {
+desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
+                                         const JobRecord& start) {
     desktop::FormSettings s;
     s.job_pars.title = "Open interlacing job file";
     s.job_pars.initialdir = path_value(paths, "job");
@@ -22,6 +25,10 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
     // the folder of the last job.
     for (Field& f : s.form.fields)
         if (f.key == "seq") f.def = path_value(paths, "seq");
+    for (Field& f : s.form.fields)
+        if (const JobValue* v = find_value(start, f.key)) f.def = *v;
+    for (ButtonGroup& g : s.form.groups)
+        if (const JobValue* v = find_value(start, g.name)) g.def = job_value_text(*v);
     return s;
 }
 
@@ -76,8 +83,16 @@ desktop::DesktopProgram interlace_program() {
     p.height = kWindowHeight;
     p.paths = default_paths();
     p.job_stage = "interlacing job";
-    p.form = interlace_settings;
-    p.run_job = run_job;
+    // The values of a refused job, shown by the next form.
+    auto refused = std::make_shared<JobRecord>();
+    p.form = [refused](const PathsRecord& paths, const std::string& OS) {
+        return interlace_settings(paths, OS, *refused);
+    };
+    p.run_job = [refused](const JobResult& submitted, desktop::JobPass& pass) {
+        const desktop::JobEnd end = run_job(submitted, pass);
+        *refused = end == desktop::JobEnd::form_again ? submitted.user_pars : JobRecord();
+        return end;
+    };
     return p;
 }
 

@@ -26,11 +26,15 @@ PathsRecord default_paths();
 // chosen in its folder dialog after Submit (starting in the job file's
 // "seq", else in the remembered sequence folder); job files saved from it
 // hold every key in job-file order.
-desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS);
+// `start`: values the form shows in place of its defaults (a refused job's,
+// so that they can be mended rather than typed again).
+desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
+                                         const JobRecord& start = {});
 
 // The program: "Lenvra Interlace", its log and paths files, a 380 x 780
 // window. A job refused for its values, its size or its images shows its
-// error box and the form comes again; any other failure is logged as two
+// error box and the form comes again, holding the refused values; any other
+// failure is logged as two
 // error records, shown in an error box and ends the loop. A job whose image
 // was not saved (the save dialog cancelled) says so in its status text.
 desktop::DesktopProgram interlace_program();

@@ -130,6 +130,40 @@ TEST_F(InterlaceProgram, ARefusedJobShowsItsBoxAndTheFormComesAgain) {
     EXPECT_NE(console.str().find(" Job refused: fw 0.0: the frame width must be more than 0 mm"), std::string::npos);
 }
 
+// The form after a refusal holds the refused values, to be mended rather
+// than typed again; a job that ran leaves the next form to its defaults.
+TEST_F(InterlaceProgram, TheFormAfterARefusalHoldsTheRefusedValues) {
+    tk.paths = {"", home.text("frames"), "", home.text("frames"), home.text("out/mended.tif"), ""};
+    fill_form("40.3");
+    tk.type("Frame width (mm)", "0");
+    tk.type("Comment", "first");
+    tk.click("Submit");
+    tk.answers = {false, false};
+    std::vector<std::string> shown;
+    bool right_to_left = false;
+    tk.then([&] {
+        for (const char* label : {"Lens pitch (lenses/inch)", "Frame width (mm)", "Target steps (0: no targets)",
+                                  "Comment"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (const auto* radio : tk.find_all(ScriptedToolkit::WidgetKind::Radio))
+            if (radio->text == "Right to left") right_to_left = radio->selected();
+    });
+    tk.type("Frame width (mm)", "40");
+    tk.click("Submit");
+    tk.click("New job");
+    std::string lpic_after_job;
+    tk.then([&] { lpic_after_job = tk.entry_of("Lens pitch (lenses/inch)").shown_text(); });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+
+    ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "0.0", "3.0", "first"}));
+    EXPECT_TRUE(right_to_left);
+    EXPECT_EQ(tk.of_kind(Kind::ChooseFolder).at(1).dialog.initialdir, home.text("frames"));
+    EXPECT_TRUE(fs::exists(home / "out" / "mended.tif"));
+    EXPECT_EQ(lpic_after_job, "");
+}
+
 // A failure that is no refusal ends the program; the window goes with it, so
 // a box tells what the log records.
 TEST_F(InterlaceProgram, AFailureThatEndsTheProgramIsShownInABox) {
