@@ -52,8 +52,12 @@ struct DesktopProgram {
     int width = 300, height = 500;  // the window's size
     PathsRecord paths;             // the remembered folders' names and defaults, in file order
     std::string job_stage;         // the job's stage in a failure's trace ("pattern job")
-    // The form and its settings for the next showing of the form.
-    std::function<FormSettings(const PathsRecord& paths, const std::string& OS)> form;
+    // The form and its settings for the next showing of the form;
+    // `unsubmitted`: the values the last showing in this pass gave back
+    // without a submit (a folder dialog cancelled, an entry refused), else
+    // empty.
+    std::function<FormSettings(const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted)>
+        form;
     // Runs one submitted job. Failures it throws end the loop.
     std::function<JobEnd(const JobResult& submitted, JobPass& pass)> run_job;
 };

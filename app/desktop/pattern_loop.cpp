@@ -13,7 +13,9 @@ DesktopProgram pattern_program(const JobRunner& run_job) {
     p.height = 500;
     p.paths = {{"job", ""}, {"out", ""}};
     p.job_stage = "pattern job";
-    p.form = [](const PathsRecord& paths, const std::string& OS) { return settings(paths, OS); };
+    p.form = [](const PathsRecord& paths, const std::string& OS, const JobRecord&) {
+        return settings(paths, OS);  // each showing from the defaults or a job file
+    };
     p.run_job = [run_job](const JobResult& submitted, JobPass& pass) {
         PatternJobContext ctx{.tk = pass.tk,
                               .info = *pass.ui.info,

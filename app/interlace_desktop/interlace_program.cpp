@@ -83,10 +83,21 @@ desktop::DesktopProgram interlace_program() {
     p.height = kWindowHeight;
     p.paths = default_paths();
     p.job_stage = "interlacing job";
-    // The values of a refused job, shown by the next form.
+    // The values of a refused job, shown by the next form, as are those of a
+    // form that went back without a submit (its folder dialog cancelled).
     auto refused = std::make_shared<JobRecord>();
-    p.form = [refused](const PathsRecord& paths, const std::string& OS) {
-        return interlace_settings(paths, OS, *refused);
+    p.form = [refused](const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted) {
+        JobRecord start = *refused;
+        for (const auto& [key, value] : unsubmitted) {
+            bool known = false;
+            for (auto& [k, v] : start)
+                if (k == key) {
+                    v = value;
+                    known = true;
+                }
+            if (!known) start.emplace_back(key, value);
+        }
+        return interlace_settings(paths, OS, start);
     };
     p.run_job = [refused](const JobResult& submitted, desktop::JobPass& pass) {
         const desktop::JobEnd end = run_job(submitted, pass);

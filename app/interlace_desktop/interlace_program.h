@@ -33,8 +33,8 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
 
 // The program: "Lenvra Interlace", its log and paths files, a 380 x 780
 // window. A job refused for its values, its size or its images shows its
-// error box and the form comes again, holding the refused values; any other
-// failure is logged as two
+// error box and the form comes again, holding the refused values (as it
+// does after its folder dialog was cancelled); any other failure is logged as two
 // error records, shown in an error box and ends the loop. A job whose image
 // was not saved (the save dialog cancelled) says so in its status text.
 desktop::DesktopProgram interlace_program();

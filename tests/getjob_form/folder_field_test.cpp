@@ -62,13 +62,23 @@ TEST_F(FolderField, HasNoRowAndItsDialogComesAfterSubmitBeforeTheSaveOffer) {
     EXPECT_EQ(folder.parent, root->handle());
 }
 
-TEST_F(FolderField, ACancelledFolderDialogReturnsAsCancel) {
+// Cancelled, the folder dialog leads back to the form: nothing is submitted,
+// and the values typed come back with the folder as loaded, for the caller
+// to show again.
+TEST_F(FolderField, ACancelledFolderDialogGivesTheValuesBackUnsubmitted) {
     tk.paths = {"", ""};
+    tk.type("Count", "3");
+    tk.type("Note", "kept");
+    tk.choose("Right to left");
     tk.click("Submit");
     const JobResult r = run();
     EXPECT_FALSE(r.job_submitted);
     EXPECT_FALSE(r.job_quitted);
-    EXPECT_TRUE(r.user_pars.empty());
+    const JobRecord expected{{"seq", std::string("/remembered")},
+                             {"n", 3.0},
+                             {"note", std::string("kept")},
+                             {"dir", std::string("RL")}};
+    EXPECT_EQ(r.user_pars, expected);
     EXPECT_EQ(r.jobfile, "");
     EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
 }

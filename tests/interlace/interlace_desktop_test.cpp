@@ -164,6 +164,27 @@ TEST_F(InterlaceProgram, TheFormAfterARefusalHoldsTheRefusedValues) {
     EXPECT_EQ(lpic_after_job, "");
 }
 
+// A cancelled folder dialog leads back to the form with what was typed.
+TEST_F(InterlaceProgram, ACancelledFolderDialogBringsTheFormBackWithTheTypedValues) {
+    tk.paths = {"", "", ""};
+    fill_form("40.3");
+    tk.click("Submit");
+    std::vector<std::string> shown;
+    bool right_to_left = false;
+    tk.then([&] {
+        for (const char* label : {"Lens pitch (lenses/inch)", "Frame height (mm)", "Target steps (0: no targets)"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (const auto* radio : tk.find_all(ScriptedToolkit::WidgetKind::Radio))
+            if (radio->text == "Right to left") right_to_left = radio->selected();
+    });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    EXPECT_TRUE(tk.of_kind(Kind::Error).empty());
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "30.0", "3.0"}));
+    EXPECT_TRUE(right_to_left);
+    EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
+}
+
 // A failure that is no refusal ends the program; the window goes with it, so
 // a box tells what the log records.
 TEST_F(InterlaceProgram, AFailureThatEndsTheProgramIsShownInABox) {

@@ -207,15 +207,21 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
     const JobRecord before = as_submitted(form, loaded);
     for (const Field& f : form.fields) {
         if (!f.is_folder()) continue;
+        const JobValue* start = find_value(before, f.key);
+        const std::string start_folder = start ? job_value_text(*start) : std::string();
+        JobValue* value = nullptr;
+        for (auto& [key, v] : checked.values)
+            if (key == f.key) value = &v;
+        *value = start_folder;
         DialogRecord folder_dialog = dlg;
         folder_dialog.name = DialogRecord::Name::ChooseFolder;
         folder_dialog.title = f.label;
-        const JobValue* start = find_value(before, f.key);
-        folder_dialog.initialdir = start ? job_value_text(*start) : std::string();
+        folder_dialog.initialdir = start_folder;
         const std::string chosen = std::get<std::string>(tkdlg(tk, folder_dialog, root.handle()));
-        if (chosen.empty()) return {{}, "", false, false};  // as Cancel: the form comes again
-        for (auto& [key, value] : checked.values)
-            if (key == f.key) value = job_folder_value(chosen, "");
+        // Cancelled: the values go back unsubmitted, the folders as loaded,
+        // so that a caller can show them again.
+        if (chosen.empty()) return {std::move(checked.values), "", false, false};
+        *value = job_folder_value(chosen, "");
     }
 
     std::string jobfile = loaded.path.empty() ? job_pars.initialdir : loaded.path;

@@ -59,7 +59,7 @@ struct JobResult {
 //   Quit                                  empty              ""            quitted
 //   Cancel, or its frame destroyed        empty              ""
 //   Submit, no number / out of range      fields before it   ""            (box shown)
-//   Submit, a folder dialog cancelled     empty              ""
+//   Submit, a folder dialog cancelled     all, folders as loaded  ""
 //   Submit, no change, file opened        all                the opened file  submitted
 //   Submit, no change, none opened        all                job_pars.initialdir  submitted
 //   Submit, changed, "Save job?" No       all                the opened file or ""  submitted
