@@ -159,6 +159,26 @@ TEST_F(FolderField, ASavedJobFileNamesTheFolderRelativeToItself) {
     }
 }
 
+// A folder whose name holds a ":" would read back cut at it: the job file is
+// not written, the reason is shown and the save dialog comes again.
+TEST_F(FolderField, AFolderAJobFileCannotNameIsExplainedAndNotSaved) {
+    fs::create_directories(dir / "saved");
+    tk.paths = {"", dir.text("shots 10:30"), dir.text("saved/a.txt"), ""};
+    tk.answers = {true};
+    tk.type("Note", "x");
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_TRUE(r.job_submitted);
+    EXPECT_EQ(text_value(r.user_pars, "seq"), dir.text("shots 10:30"));
+    EXPECT_EQ(r.jobfile, "");
+    const auto boxes = tk.of_kind(Kind::Error);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The job file was not saved: the folder \"../shots 10:30\" of \"seq\"", 0), 0u)
+        << boxes[0].text;
+    EXPECT_EQ(tk.of_kind(Kind::SaveFile).size(), 2u);
+    EXPECT_FALSE(fs::exists(dir / "saved" / "a.txt"));
+}
+
 TEST(JobFolderValue, RelativeValuesAreTakenInTheJobFilesFolder) {
     struct Case {
         const char* value;

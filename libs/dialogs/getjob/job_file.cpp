@@ -130,9 +130,17 @@ void write_job_file(const std::filesystem::path& path, const JobRecord& values, 
         if (!find_value(lines, entry.first)) lines.push_back(entry);
     for (const Field& f : form.fields) {
         if (!f.is_folder()) continue;
-        for (auto& [key, value] : lines)
-            if (key == f.key && std::holds_alternative<std::string>(value))
-                value = folder_for_file(std::get<std::string>(value), path);
+        for (auto& [key, value] : lines) {
+            if (key != f.key || !std::holds_alternative<std::string>(value)) continue;
+            const std::string folder = folder_for_file(std::get<std::string>(value), path);
+            // A value is read up to a ":"; the folder would read back as
+            // another one, and the job file would name the wrong images.
+            if (folder.find(':') != std::string::npos)
+                throw std::runtime_error("the folder " + quote_text(folder) + " of \"" + f.key +
+                                         "\" cannot be named in a job file, which ends a value at a \":\" "
+                                         "(save the job file where the folder can be named relative to it)");
+            value = folder;
+        }
     }
     write_lines(path, lines);
 }

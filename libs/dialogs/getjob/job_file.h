@@ -42,7 +42,9 @@ void write_job_file(const std::filesystem::path& path, const JobRecord& values);
 // each folder field's value (a folder path) written relative to the job
 // file's folder where a relative path can reach it (so that a job file kept
 // with its images moves with them, and no drive letter's ":" ends the value
-// when it is read), else as it stands.
+// when it is read), else as it stands. A folder so written that holds a ":"
+// (where a read value ends) is refused with std::runtime_error, writing
+// nothing.
 void write_job_file(const std::filesystem::path& path, const JobRecord& values, const FormDescription& form);
 
 // A folder field's value as a folder: a relative value taken relative to the
