@@ -83,6 +83,19 @@ TEST_F(FolderField, ACancelledFolderDialogGivesTheValuesBackUnsubmitted) {
     EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
 }
 
+// A refused entry gives back the fields before it: a folder field among
+// them as loaded, not empty, so that a form built from them starts there.
+TEST_F(FolderField, ARefusedEntryGivesTheFolderBackAsLoaded) {
+    tk.paths = {""};
+    tk.type("Count", "abc");
+    tk.click("Submit");
+    const JobResult r = run();
+    EXPECT_FALSE(r.job_submitted);
+    EXPECT_EQ(tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_TRUE(tk.of_kind(Kind::ChooseFolder).empty());
+    EXPECT_EQ(r.user_pars, (JobRecord{{"seq", std::string("/remembered")}}));
+}
+
 // The dialog opens in the loaded folder (a relative one in the job file's
 // folder), and the save offer compares folders, not their spellings.
 TEST_F(FolderField, StartsInTheJobFilesFolderAndComparesFolders) {

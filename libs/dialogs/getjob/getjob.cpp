@@ -198,21 +198,24 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
 
     if (!state->submitted) return {{}, "", false, state->quitted};
 
-    CheckResult checked = check_entries(form, texts_of(vars.entries), texts_of(vars.groups));
+    // A folder field, having no entry, stands as loaded until its dialog.
+    const JobRecord before = as_submitted(form, loaded);
+    auto entries = texts_of(vars.entries);
+    for (const Field& f : form.fields)
+        if (f.is_folder()) entries.emplace_back(f.key, text_value(before, f.key));
+
+    CheckResult checked = check_entries(form, entries, texts_of(vars.groups));
     if (!checked.ok()) {
         tk.show_error(checked.failure->title, checked.failure->text, nullptr);
         return {std::move(checked.values), "", false, false};
     }
 
-    const JobRecord before = as_submitted(form, loaded);
     for (const Field& f : form.fields) {
         if (!f.is_folder()) continue;
-        const JobValue* start = find_value(before, f.key);
-        const std::string start_folder = start ? job_value_text(*start) : std::string();
         JobValue* value = nullptr;
         for (auto& [key, v] : checked.values)
             if (key == f.key) value = &v;
-        *value = start_folder;
+        const std::string start_folder = std::get<std::string>(*value);
         DialogRecord folder_dialog = dlg;
         folder_dialog.name = DialogRecord::Name::ChooseFolder;
         folder_dialog.title = f.label;
