@@ -71,9 +71,9 @@ struct JobResult {
 // the chosen folder is the field's value. The save offer compares folders as
 // folders, and a saved job file lists the values in the form's file order
 // (write_job_file with the form). A save path the job file cannot be written
-// under is explained in an error box and the save dialog shown again. Throws (before any part of the form
-// exists) when the chosen job file cannot be read or holds a numeric value
-// that is no number.
+// under is explained in an error box and the save dialog shown again. Throws
+// (before any part of the form exists) when the chosen job file cannot be
+// read or holds a numeric value that is no number.
 JobResult getjob(toolkit::WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
                  toolkit::Container& root);
 
