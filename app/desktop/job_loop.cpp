@@ -1,10 +1,7 @@
 #include "desktop/job_loop.h"
 
 #include "desktop/failure_trace.h"
-#include "desktop/settings.h"
 #include "desktop/window_placement.h"
-#include "getjob/getjob.h"
-#include "paths/paths.h"
 #include "pattern/job_refused.h"
 #include "platform/platform.h"
 #include "program_exit/program_exit.h"
@@ -45,23 +42,21 @@ void make_buttons(WindowToolkit& tk, Window& root, const std::shared_ptr<Contain
     bframe->destroy();
 }
 
-
-void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool script,
-               const JobLoopServices& services) {
+void run_job_loop(WindowToolkit& tk, Window& root, const std::string& OS, bool script,
+                  const DesktopProgram& program, const std::shared_ptr<spdlog::logger>& logger,
+                  const std::filesystem::path& paths_file) {
     if (!platform::supported_tag(OS)) {
         tk.show_error("Error", "Could not identify operating system.", nullptr);
         throw ProgramExit{0};
     }
-    auto& log = *services.log;
-    log.info(std::string("Lenvra version ") + kVersion + " launched");
+    auto& log = *logger;
+    log.info(program.name + " version " + kVersion + " launched");
     // The image library puts no limit on image size: nothing to lift.
 
     bool cont = true;
     BoolVar cont1(true);
-    PathsRecord paths{{"job", ""}, {"out", ""}};
-    paths = openpaths(paths, services.paths_file);
-    savepaths(paths, services.paths_file);
-    FormSettings form = settings(paths, OS);
+    PathsRecord paths = openpaths(program.paths, paths_file);
+    savepaths(paths, paths_file);
     log.info(" Execution starts...");
 
     std::string stage = "status area";
@@ -71,49 +66,36 @@ void calibrate(WindowToolkit& tk, Window& root, const std::string& OS, bool scri
         while (cont && root.exists()) {
             stage = "status area";
             const StatusArea ui = makeui(tk, root);
-            root_resize(root, 300, 500);
-            bool job_submitted = false, job_quitted = false;
+            root_resize(root, program.width, program.height);
             ui.info->set("Settings");
             JobResult job;
-            while (!job_submitted && !job_quitted) {
+            while (!job.job_submitted && !job.job_quitted) {
                 if (!root.exists()) return;
                 stage = "job form";
                 auto settings_frame = tk.make_frame(root, {Side::Bottom});
-                form.job_pars.initialdir = path_value(paths, "job");
+                const FormSettings form = program.form(paths, OS, job.user_pars);
                 root.set_opacity(1.0);
                 job = getjob(tk, form.form, form.job_pars, *settings_frame);
                 settings_frame->destroy();
-                job_submitted = job.job_submitted;
-                job_quitted = job.job_quitted;
             }
-            cont = !job_quitted;
-            if (cont) {
-                stage = "pattern job";
-                PatternJobContext ctx{.tk = tk,
-                                      .info = *ui.info,
-                                      .info_frame = *ui.info_frame,
-                                      .root = root.handle(),
-                                      .paths = paths,
-                                      .paths_file = services.paths_file,
-                                      .OS = OS,
-                                      .script = script,
-                                      .log = [&log](const std::string& m) { log.info(m); },
-                                      .date = {},
-                                      .memory_available = {},
-                                      .stage_done = {},
-                                      .stream_to = {},  // held until the save dialog
-                                      .compression = TiffCompression::None};
-                services.run_job(job.user_pars, job.jobfile, ctx);
-                if (OS != "macOS") {
-                    log.info(" Job completed");
-                    stage = "end-of-job choice";
-                    make_buttons(tk, root, ui.info_frame, cont1);
-                    cont = cont1.get();
-                } else {
-                    cont = false;
-                }
+            cont = !job.job_quitted;
+            if (!cont) break;
+
+            stage = program.job_stage;
+            JobPass pass{tk, root, ui, paths, paths_file, OS, script, log};
+            if (program.run_job(job, pass) == JobEnd::form_again) {
                 ui.info_frame->destroy();
+                continue;
             }
+            if (OS != "macOS") {
+                log.info(" Job completed");
+                stage = "end-of-job choice";
+                make_buttons(tk, root, ui.info_frame, cont1);
+                cont = cont1.get();
+            } else {
+                cont = false;
+            }
+            ui.info_frame->destroy();
         }
     } catch (const ProgramExit&) {
         throw;

@@ -9,23 +9,28 @@ std::filesystem::path user_data_folder(const std::string& OS, const platform::En
     return platform::app_data_folder(OS, kVendor, env) / kSoftname;
 }
 
-void run_program(toolkit::WindowToolkit& tk, const StartupEnvironment& start) {
+void run_desktop_program(toolkit::WindowToolkit& tk, const StartupEnvironment& start,
+                         const DesktopProgram& program) {
     auto root = tk.create_main_window();
     root->set_opacity(0);
-    set_root(*root, 300, 500);
+    set_root(*root, program.width, program.height, program.name);
 
     const std::string OS = platform::platform_tag(start.description);
 
     const std::filesystem::path user_data = user_data_folder(OS, start.env);
     std::filesystem::create_directories(user_data);
-    const std::filesystem::path logfile = user_data / (std::string(kSoftname) + ".log");
-    const std::filesystem::path paths_file = user_data / (std::string(kSoftname) + "_paths.txt");
+    const std::filesystem::path logfile = user_data / program.log_name;
+    const std::filesystem::path paths_file = user_data / program.paths_name;
 
     const bool script = !start.packaged;
     auto log = make_program_log(script, logfile, start.console);
 
-    calibrate(tk, *root, OS, script, {paths_file, log, start.run_job});
+    run_job_loop(tk, *root, OS, script, program, log, paths_file);
     root->destroy();
+}
+
+void run_program(toolkit::WindowToolkit& tk, const StartupEnvironment& start) {
+    run_desktop_program(tk, start, pattern_program(start.run_job));
 }
 
 }  // namespace lenvra::desktop

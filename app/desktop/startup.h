@@ -1,6 +1,6 @@
-// The program's start: the main window (invisible at first), the platform
-// tag, the per-user data folder, the log, then the job loop; the main window
-// is destroyed when the loop returns.
+// A desktop program's start: the main window (invisible at first), the
+// platform tag, the per-user data folder, the log, then the job loop; the
+// main window is destroyed when the loop returns.
 #pragma once
 
 #include <filesystem>
@@ -9,13 +9,11 @@
 #include <spdlog/sinks/sink.h>
 
 #include "desktop/job_loop.h"
+#include "desktop/pattern_loop.h"
 #include "platform/platform.h"
 #include "toolkit/window_toolkit.h"
 
 namespace lenvra::desktop {
-
-inline constexpr const char* kSoftname = "Lenvra";
-inline constexpr const char* kVendor = "Orvanta";
 
 // What the start needs from outside; the program fills it from the platform
 // and the build, tests from temporary folders.
@@ -24,16 +22,20 @@ struct StartupEnvironment {
     platform::Environment env;    // where the per-user data folder is found
     bool packaged = false;        // packaged application: log to the file
     spdlog::sink_ptr console;     // development runs' log; nullptr: standard error
-    JobRunner run_job;
+    JobRunner run_job;            // the pattern program's job
 };
 
 // The per-user data folder: the platform's application-data folder for
 // "Orvanta", then "Lenvra".
 std::filesystem::path user_data_folder(const std::string& OS, const platform::Environment& env);
 
-// Runs the start-up steps and the job loop. Throws ProgramExit{0} when the
-// platform is not recognised (after its box), and the failures before the
-// loop (data folder, log file, paths file) as they are.
+// Runs the start-up steps of `program` and its job loop. Throws
+// ProgramExit{0} when the platform is not recognised (after its box), and the
+// failures before the loop (data folder, log file, paths file) as they are.
+void run_desktop_program(toolkit::WindowToolkit& tk, const StartupEnvironment& start,
+                         const DesktopProgram& program);
+
+// The pattern program: run_desktop_program with pattern_program(start.run_job).
 void run_program(toolkit::WindowToolkit& tk, const StartupEnvironment& start);
 
 }  // namespace lenvra::desktop

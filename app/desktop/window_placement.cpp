@@ -29,9 +29,9 @@ WindowGeometry pass_geometry(ScreenSize screen, int width, int height) {
     return {w, h, truncated(x), truncated(std::max(0.0, y - 100))};
 }
 
-void set_root(toolkit::Window& root, int width, int height) {
+void set_root(toolkit::Window& root, int width, int height, const std::string& title) {
     root.raise();
-    root.set_title("Lenvra");
+    root.set_title(title);
     root.set_icon(get_icon_32());
     const ScreenSize screen = root.screen_size();
     root.show();

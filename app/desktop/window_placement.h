@@ -2,6 +2,8 @@
 // at every pass, always within the screen.
 #pragma once
 
+#include <string>
+
 #include "toolkit/toolkit_rules.h"
 #include "toolkit/window_toolkit.h"
 
@@ -16,8 +18,8 @@ toolkit::WindowGeometry start_geometry(toolkit::ScreenSize screen, int width, in
 // 1024 x 600 -> 300x450+362+0.
 toolkit::WindowGeometry pass_geometry(toolkit::ScreenSize screen, int width, int height);
 
-// First placement: raise, title "Lenvra", the icon, show, centre.
-void set_root(toolkit::Window& root, int width, int height);
+// First placement: raise, the title, the icon, show, centre.
+void set_root(toolkit::Window& root, int width, int height, const std::string& title = "Lenvra");
 
 // Placement at the start of a pass: show, place, then process every pending
 // event and redraw.

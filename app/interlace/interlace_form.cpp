@@ -34,7 +34,9 @@ FormDescription interlace_form() {
 
 FormDescription interlace_job_file_form() {
     FormDescription form = interlace_form();
-    form.fields.insert(form.fields.begin(), Field{"seq", "Image sequence folder", std::string(), "text", 0, 0});
+    form.fields.insert(form.fields.begin(),
+                       Field{"seq", "Choose the folder of the image sequence", std::string(), "folder", 0, 0});
+    form.file_order.assign(kInterlaceJobKeys.begin(), kInterlaceJobKeys.end());
     return form;
 }
 

@@ -19,7 +19,10 @@ inline constexpr std::array<const char*, 14> kInterlaceJobKeys = {
 // jpeg, tif, tiff), "dir" (LR, RL) and "tpos" (int, ec, ext).
 FormDescription interlace_form();
 
-// What a job file holds: "seq" (text) before the form's values.
+// What a job file holds, and the desktop program's form: "seq", a folder
+// field (its folder dialog comes after Submit; relative in a job file to the
+// job file's folder), before the form's values; job files list the keys in
+// kInterlaceJobKeys order.
 FormDescription interlace_job_file_form();
 
 }  // namespace lenvra

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "files/utf8_path.h"
+#include "getjob/job_file.h"
+#include "interlace/interlace_form.h"
 #include "numbers/number_parse.h"
 #include "numbers/number_text.h"
 #include "pattern/job_refused.h"
@@ -105,6 +107,10 @@ InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::
 
     job.comment = text_of(values, "comment", "");
     return job;
+}
+
+InterlaceJob read_interlace_job_file(const std::filesystem::path& jobfile) {
+    return interlace_job_from(read_job_file(jobfile, interlace_job_file_form()), jobfile.parent_path());
 }
 
 }  // namespace lenvra

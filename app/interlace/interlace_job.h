@@ -26,12 +26,18 @@ struct InterlaceJob {
 };
 
 // The job of a record of job values (a job file read with
-// interlace_job_file_form(), or the desktop form's values with "seq"): a
+// interlace_job_file_form(), or the desktop form's values): a
 // relative "seq" is taken relative to `job_folder`; missing values take their
 // defaults ("vppi": the value of "ppi"). Throws JobRefused with one line
 // naming the value and the reason ("lpic 0.5: the lens pitch must be at
 // least 1 lens per inch") for the first value that is missing or invalid, in
 // job-file key order.
 InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::path& job_folder);
+
+// The job of a job file: its values read with interlace_job_file_form(), a
+// relative "seq" taken in the job file's folder. Throws std::runtime_error
+// when the file cannot be read or a numeric value is no number, JobRefused
+// as interlace_job_from.
+InterlaceJob read_interlace_job_file(const std::filesystem::path& jobfile);
 
 }  // namespace lenvra

@@ -9,10 +9,8 @@
 #include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "geometry_json.h"
-#include "getjob/job_file.h"
 #include "headless_toolkit.h"
 #include "image/codecs.h"
-#include "interlace/interlace_form.h"
 #include "interlace/run_interlace_job.h"
 #include "output_path.h"
 #include "pattern/save_until_written.h"
@@ -134,8 +132,7 @@ int run_interlace_cli(const std::vector<std::string>& args, std::ostream& out, s
 
     try {
         const std::filesystem::path jobfile = utf8_path(o.jobfile);
-        const JobRecord values = read_job_file(jobfile, interlace_job_file_form());
-        const InterlaceJob job = interlace_job_from(values, jobfile.parent_path());
+        const InterlaceJob job = read_interlace_job_file(jobfile);
         if (!o.geometry) return make_image(job, o, err_is_terminal, err);
         cli::ProgressDisplay silent(err, cli::ProgressStyle::quiet);
         CliToolkit tk("", err, silent, o.keep_direction);

@@ -1,19 +1,12 @@
 #include "interlace_desktop/interlace_program.h"
 
-#include <system_error>
+#include <memory>
 
-#include "desktop/failure_trace.h"
-#include "desktop/job_loop.h"
-#include "desktop/program_log.h"
-#include "desktop/window_placement.h"
 #include "files/utf8_path.h"
-#include "getjob/getjob.h"
-#include "getjob/job_file.h"
 #include "interlace/interlace_form.h"
+#include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
 #include "pattern/job_refused.h"
-#include "platform/platform.h"
-#include "program_exit/program_exit.h"
 
 namespace lenvra::interlace_desktop {
 
@@ -21,142 +14,102 @@ using namespace toolkit;
 
 PathsRecord default_paths() { return {{"seq", ""}, {"job", ""}, {"out", ""}}; }
 
-std::string sequence_dialog_folder(const std::string& jobfile, const PathsRecord& paths) {
-    std::error_code ec;
-    if (!jobfile.empty() && std::filesystem::is_regular_file(utf8_path(jobfile), ec)) {
-        try {
-            FormDescription seq_only;
-            seq_only.fields = {Field{"seq", "", std::string(), "text", 0, 0}};
-            const std::string seq = text_value(read_job_file(utf8_path(jobfile), seq_only), "seq");
-            if (!seq.empty()) {
-                std::filesystem::path p = utf8_path(seq);
-                if (p.is_relative()) p = utf8_path(jobfile).parent_path() / p;
-                return path_text(p.lexically_normal());
-            }
-        } catch (const std::exception&) {
-            // The form has read the file already; a file gone since then
-            // only loses its folder hint.
-        }
-    }
-    return path_value(paths, "seq");
+desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
+                                         const JobRecord& start) {
+    desktop::FormSettings s;
+    s.job_pars.title = "Open interlacing job file";
+    s.job_pars.initialdir = path_value(paths, "job");
+    s.job_pars.label_width = OS == "macOS" ? 26 : 30;
+    s.form = interlace_job_file_form();
+    // A job file without "seq" (or no job file) starts the folder dialog in
+    // the folder of the last job.
+    for (Field& f : s.form.fields)
+        if (f.key == "seq") f.def = path_value(paths, "seq");
+    for (Field& f : s.form.fields)
+        if (const JobValue* v = find_value(start, f.key)) f.def = *v;
+    for (ButtonGroup& g : s.form.groups)
+        if (const JobValue* v = find_value(start, g.name)) g.def = job_value_text(*v);
+    return s;
 }
 
-void interlace_loop(WindowToolkit& tk, Window& root, const std::string& OS, const LoopServices& services) {
-    if (!platform::supported_tag(OS)) {
-        tk.show_error("Error", "Could not identify operating system.", nullptr);
-        throw ProgramExit{0};
-    }
-    auto& log = *services.log;
-    log.info(std::string(kTitle) + " version " + desktop::kVersion + " launched");
+namespace {
 
-    BoolVar cont1(true);
-    PathsRecord paths = openpaths(default_paths(), services.paths_file);
-    savepaths(paths, services.paths_file);
-    JobPars job_pars;
-    job_pars.title = "Open interlacing job file";
-    job_pars.label_width = OS == "macOS" ? 26 : 30;
-    const FormDescription form = interlace_form();
-    log.info(" Execution starts...");
+desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass) {
+    auto& log = pass.log;
+    set_path(pass.paths, "job", folder_of(submitted.jobfile));
+    const std::string seq = text_value(submitted.user_pars, "seq");
+    set_path(pass.paths, "seq", seq);
 
-    std::string stage = "status area";
+    InterlaceJobContext ctx{pass.tk,
+                            *pass.ui.info,
+                            *pass.ui.info_frame,
+                            pass.root.handle(),
+                            pass.paths,
+                            pass.paths_file,
+                            [&log](const std::string& m) { log.info(m); },
+                            std::nullopt,
+                            nullptr,
+                            std::nullopt};
     try {
-        bool cont = true;
-        while (cont && root.exists()) {
-            stage = "status area";
-            const desktop::StatusArea ui = desktop::makeui(tk, root);
-            desktop::root_resize(root, kWindowWidth, kWindowHeight);
-            ui.info->set("Settings");
-            JobResult form_result;
-            while (!form_result.job_submitted && !form_result.job_quitted) {
-                if (!root.exists()) return;
-                stage = "job form";
-                auto settings_frame = tk.make_frame(root, {Side::Bottom});
-                job_pars.initialdir = path_value(paths, "job");
-                root.set_opacity(1.0);
-                form_result = getjob(tk, form, job_pars, *settings_frame);
-                settings_frame->destroy();
-            }
-            if (form_result.job_quitted) break;
-            set_path(paths, "job", folder_of(form_result.jobfile));
-
-            stage = "sequence folder";
-            FileDialog folder_dialog;
-            folder_dialog.parent = root.handle();
-            folder_dialog.initialdir = sequence_dialog_folder(form_result.jobfile, paths);
-            folder_dialog.title = "Choose the folder of the image sequence";
-            const std::string seq = tk.choose_folder(folder_dialog);
-            if (seq.empty()) {  // cancelled: the form comes again
-                ui.info_frame->destroy();
-                continue;
-            }
-            set_path(paths, "seq", seq);
-
-            stage = "interlacing job";
-            JobRecord values = form_result.user_pars;
-            values.insert(values.begin(), {"seq", seq});
-            InterlaceJobContext ctx{tk,
-                                    *ui.info,
-                                    *ui.info_frame,
-                                    root.handle(),
-                                    paths,
-                                    services.paths_file,
-                                    [&log](const std::string& m) { log.info(m); },
-                                    services.memory_available,
-                                    nullptr,
-                                    std::nullopt};
-            try {
-                InterlaceJob job;
-                try {
-                    job = interlace_job_from(values, utf8_path(seq));
-                } catch (const JobRefused& refusal) {
-                    tk.show_error("Error", refusal.what(), root.handle());
-                    throw;
-                }
-                log.info(" Interlacing " + seq);
-                run_interlace_job(job, ctx);
-            } catch (const JobRefused& refusal) {
-                // Its box has been shown; the values can be mended in a new form.
-                log.info(std::string(" Job refused: ") + refusal.what());
-                ui.info_frame->destroy();
-                continue;
-            }
-            if (OS != "macOS") {
-                log.info(" Job completed");
-                stage = "end-of-job choice";
-                desktop::make_buttons(tk, root, ui.info_frame, cont1);
-                cont = cont1.get();
-            } else {
-                cont = false;
-            }
-            ui.info_frame->destroy();
+        InterlaceJob job;
+        try {
+            // The form gives the sequence folder as a whole path.
+            job = interlace_job_from(submitted.user_pars, {});
+        } catch (const JobRefused& refusal) {
+            pass.tk.show_error("Error", refusal.what(), pass.root.handle());
+            throw;
         }
-    } catch (const ProgramExit&) {
-        throw;
-    } catch (const std::exception& e) {
-        log.error(e.what());
-        log.error(desktop::failure_trace(e, stage));
-        desktop::tell_before_ending(tk, e.what());
-    } catch (...) {
-        log.error("failure of unknown type");
-        log.error("Trace of the failure in the job loop, stage \"" + stage + "\": no details");
-        desktop::tell_before_ending(tk, "failure of unknown type");
+        log.info(" Interlacing " + seq);
+        if (run_interlace_job(job, ctx).empty()) {
+            log.info(" Image not saved");
+            ctx.info.set("Image not saved.");
+            ctx.info_frame.redraw_now();
+        }
+    } catch (const JobRefused& refusal) {
+        // Its box has been shown; the values can be mended in a new form.
+        log.info(std::string(" Job refused: ") + refusal.what());
+        return desktop::JobEnd::form_again;
     }
+    return desktop::JobEnd::done;
+}
+
+}  // namespace
+
+desktop::DesktopProgram interlace_program() {
+    desktop::DesktopProgram p;
+    p.name = kTitle;
+    p.log_name = kLogName;
+    p.paths_name = kPathsName;
+    p.width = kWindowWidth;
+    p.height = kWindowHeight;
+    p.paths = default_paths();
+    p.job_stage = "interlacing job";
+    // The values of a refused job, shown by the next form, as are those of a
+    // form that went back without a submit (its folder dialog cancelled).
+    auto refused = std::make_shared<JobRecord>();
+    p.form = [refused](const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted) {
+        JobRecord start = *refused;
+        for (const auto& [key, value] : unsubmitted) {
+            bool known = false;
+            for (auto& [k, v] : start)
+                if (k == key) {
+                    v = value;
+                    known = true;
+                }
+            if (!known) start.emplace_back(key, value);
+        }
+        return interlace_settings(paths, OS, start);
+    };
+    p.run_job = [refused](const JobResult& submitted, desktop::JobPass& pass) {
+        const desktop::JobEnd end = run_job(submitted, pass);
+        *refused = end == desktop::JobEnd::form_again ? submitted.user_pars : JobRecord();
+        return end;
+    };
+    return p;
 }
 
 void run_interlace_program(WindowToolkit& tk, const desktop::StartupEnvironment& start) {
-    auto root = tk.create_main_window();
-    root->set_opacity(0);
-    desktop::set_root(*root, kWindowWidth, kWindowHeight);
-    root->set_title(kTitle);
-
-    const std::string OS = platform::platform_tag(start.description);
-    const std::filesystem::path user_data = desktop::user_data_folder(OS, start.env);
-    std::filesystem::create_directories(user_data);
-    const bool script = !start.packaged;
-    auto log = desktop::make_program_log(script, user_data / kLogName, start.console);
-
-    interlace_loop(tk, *root, OS, {user_data / kPathsName, log, std::nullopt});
-    root->destroy();
+    desktop::run_desktop_program(tk, start, interlace_program());
 }
 
 }  // namespace lenvra::interlace_desktop

@@ -1,19 +1,13 @@
-// Lenvra Interlace, the desktop interlacing program: the shell of the
-// pattern program (an invisible main window at first, the per-user data
-// folder, the log, a loop of jobs) around the interlacing job. Each pass shows
-// the job form (an optional job file, then the values), a folder dialog for
-// the image sequence, runs the job with its save dialog, and offers Quit or
-// New job (on macOS it ends after one job).
+// Lenvra Interlace, the desktop interlacing program: the pattern program's
+// shell (an invisible main window at first, the per-user data folder, the
+// log, the job loop) around the interlacing job. Each pass shows the job form
+// (an optional job file, then the values, then a folder dialog for the image
+// sequence), runs the job with its save dialog, and offers Quit or New job
+// (on macOS it ends after one job).
 #pragma once
 
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include <spdlog/logger.h>
-
+#include "desktop/job_loop.h"
 #include "desktop/startup.h"
-#include "interlace/interlace_job.h"
 #include "paths/paths.h"
 #include "toolkit/window_toolkit.h"
 
@@ -28,28 +22,25 @@ inline constexpr int kWindowHeight = 780;
 // The remembered folders: the last sequence folder, job folder and output folder.
 PathsRecord default_paths();
 
-// The folder dialog's first folder: the job file's "seq" (relative to the
-// job file's folder) when the job file names one, else the remembered
-// sequence folder.
-std::string sequence_dialog_folder(const std::string& jobfile, const PathsRecord& paths);
+// The form: every value of an interlacing job file, the sequence folder
+// chosen in its folder dialog after Submit (starting in the job file's
+// "seq", else in the remembered sequence folder); job files saved from it
+// hold every key in job-file order.
+// `start`: values the form shows in place of its defaults (a refused job's,
+// so that they can be mended rather than typed again).
+desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
+                                         const JobRecord& start = {});
 
-struct LoopServices {
-    std::filesystem::path paths_file;
-    std::shared_ptr<spdlog::logger> log;
-    std::optional<std::uint64_t> memory_available;  // empty: what the machine has
-};
+// The program: "Lenvra Interlace", its log and paths files, a 380 x 780
+// window. A job refused for its values, its size or its images shows its
+// error box and the form comes again, holding the refused values (as it
+// does after its folder dialog was cancelled); any other failure is logged as two
+// error records, shown in an error box and ends the loop. A job whose image
+// was not saved (the save dialog cancelled) says so in its status text.
+desktop::DesktopProgram interlace_program();
 
-// The loop. A platform tag other than "Windo", "macOS" and "Linux" shows
-// "Could not identify operating system." and throws ProgramExit{0}. A job
-// refused for its values or its size shows its error box and the form comes
-// again; any other failure is logged as two error records, shown in an error
-// box and ends the loop.
-void interlace_loop(toolkit::WindowToolkit& tk, toolkit::Window& root, const std::string& OS,
-                    const LoopServices& services);
-
-// Start-up (window, platform tag, data folder, log "Lenvra_interlace.log",
-// paths file "Lenvra_interlace_paths.txt"), the loop, and the main window
-// destroyed when it returns. `start.run_job` is not used.
+// Start-up, the loop, and the main window destroyed when it returns.
+// `start.run_job` is not used.
 void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start);
 
 }  // namespace lenvra::interlace_desktop

@@ -9,6 +9,7 @@
 
 #include "example_sequence.h"
 #include "image/codecs.h"
+#include "interlace/interlace_job.h"
 #include "interlace_desktop/interlace_program.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
@@ -129,6 +130,61 @@ TEST_F(InterlaceProgram, ARefusedJobShowsItsBoxAndTheFormComesAgain) {
     EXPECT_NE(console.str().find(" Job refused: fw 0.0: the frame width must be more than 0 mm"), std::string::npos);
 }
 
+// The form after a refusal holds the refused values, to be mended rather
+// than typed again; a job that ran leaves the next form to its defaults.
+TEST_F(InterlaceProgram, TheFormAfterARefusalHoldsTheRefusedValues) {
+    tk.paths = {"", home.text("frames"), "", home.text("frames"), home.text("out/mended.tif"), ""};
+    fill_form("40.3");
+    tk.type("Frame width (mm)", "0");
+    tk.type("Comment", "first");
+    tk.click("Submit");
+    tk.answers = {false, false};
+    std::vector<std::string> shown;
+    bool right_to_left = false;
+    tk.then([&] {
+        for (const char* label : {"Lens pitch (lenses/inch)", "Frame width (mm)", "Target steps (0: no targets)",
+                                  "Comment"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (const auto* radio : tk.find_all(ScriptedToolkit::WidgetKind::Radio))
+            if (radio->text == "Right to left") right_to_left = radio->selected();
+    });
+    tk.type("Frame width (mm)", "40");
+    tk.click("Submit");
+    tk.click("New job");
+    std::string lpic_after_job;
+    tk.then([&] { lpic_after_job = tk.entry_of("Lens pitch (lenses/inch)").shown_text(); });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+
+    ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "0.0", "3.0", "first"}));
+    EXPECT_TRUE(right_to_left);
+    EXPECT_EQ(tk.of_kind(Kind::ChooseFolder).at(1).dialog.initialdir, home.text("frames"));
+    EXPECT_TRUE(fs::exists(home / "out" / "mended.tif"));
+    EXPECT_EQ(lpic_after_job, "");
+}
+
+// A cancelled folder dialog leads back to the form with what was typed.
+TEST_F(InterlaceProgram, ACancelledFolderDialogBringsTheFormBackWithTheTypedValues) {
+    tk.paths = {"", "", ""};
+    fill_form("40.3");
+    tk.click("Submit");
+    std::vector<std::string> shown;
+    bool right_to_left = false;
+    tk.then([&] {
+        for (const char* label : {"Lens pitch (lenses/inch)", "Frame height (mm)", "Target steps (0: no targets)"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (const auto* radio : tk.find_all(ScriptedToolkit::WidgetKind::Radio))
+            if (radio->text == "Right to left") right_to_left = radio->selected();
+    });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    EXPECT_TRUE(tk.of_kind(Kind::Error).empty());
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "30.0", "3.0"}));
+    EXPECT_TRUE(right_to_left);
+    EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
+}
+
 // A failure that is no refusal ends the program; the window goes with it, so
 // a box tells what the log records.
 TEST_F(InterlaceProgram, AFailureThatEndsTheProgramIsShownInABox) {
@@ -143,17 +199,67 @@ TEST_F(InterlaceProgram, AFailureThatEndsTheProgramIsShownInABox) {
     EXPECT_TRUE(tk.main_window()->destroyed);
 }
 
-TEST(SequenceDialogFolder, TheJobFilesSequenceElseTheRememberedOne) {
-    testing::TempFolder dir;
-    testing::write_bytes(dir / "with.txt", "seq:frames/a\n");
-    testing::write_bytes(dir / "abs.txt", "seq:/data/frames\n");
-    testing::write_bytes(dir / "without.txt", "lpic:40\n");
-    const PathsRecord paths{{"seq", "/remembered"}, {"job", ""}, {"out", ""}};
-    EXPECT_EQ(sequence_dialog_folder(dir.text("with.txt"), paths), dir.text("frames/a"));
-    EXPECT_EQ(sequence_dialog_folder(dir.text("abs.txt"), paths), "/data/frames");
-    EXPECT_EQ(sequence_dialog_folder(dir.text("without.txt"), paths), "/remembered");
-    EXPECT_EQ(sequence_dialog_folder(dir.text(), paths), "/remembered");  // a folder: no job file
-    EXPECT_EQ(sequence_dialog_folder("", paths), "/remembered");
+// A job file saved from the program holds every value of the job in job-file
+// order, the sequence folder relative to the job file, so that the command
+// line runs it unchanged and the program opens it with the same folder.
+TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolder) {
+    testing::write_bytes(home / "jobs" / "job.txt",
+                         "seq:../frames\nlpic:40.3\nppi:300\nfw:40\nfh:30\ntpos:ec\nnsteps:2\ndir:RL\n");
+    fs::create_directories(home / "saved");
+    tk.paths = {home.text("jobs/job.txt"), home.text("frames"), home.text("saved/again.txt"), ""};
+    tk.type("Lens pitch (lenses/inch)", "40.25");
+    tk.type("Vertical density (empty: as ppi)", "400");
+    tk.type("Comment", "second try");
+    tk.click("Submit");
+    tk.answers = {true};  // "Save job?" Yes; then the image's save dialog cancelled
+    tk.click("New job");
+    tk.paths.insert(tk.paths.end(), {home.text("saved/again.txt"), home.text("frames"), ""});
+    tk.click("Submit");  // unchanged: no question
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
+
+    EXPECT_EQ(testing::read_bytes(home / "saved" / "again.txt"),
+              "seq:../frames\nformat:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
+              "marginv:0.0\ntpos:ec\nnsteps:2.0\na:1.0\nd:1.0\ncomment:second try\n");
+    const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
+    EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
+    EXPECT_EQ(job.format, "png");
+    EXPECT_EQ(job.dir, "RL");
+    EXPECT_EQ(job.lpic, 40.25);
+    EXPECT_EQ(job.ppi, 300.0);
+    EXPECT_EQ(job.vppi, 400.0);
+    EXPECT_EQ(job.fw, 40.0);
+    EXPECT_EQ(job.fh, 30.0);
+    EXPECT_EQ(job.marginv, 0.0);
+    EXPECT_EQ(job.tpos, "ec");
+    EXPECT_EQ(job.nsteps, 2);
+    EXPECT_EQ(job.a, 1.0);
+    EXPECT_EQ(job.d, 1.0);
+    EXPECT_EQ(job.comment, "second try");
+
+    const auto folders = tk.of_kind(Kind::ChooseFolder);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[1].dialog.initialdir, home.text("frames"));  // the saved file's seq
+    EXPECT_EQ(tk.of_kind(Kind::Question).size(), 1u);
+}
+
+// The image's save dialog cancelled: the job's result is gone, and the
+// window says so instead of "Job completed.".
+TEST_F(InterlaceProgram, ACancelledImageSaveIsNotReportedAsCompleted) {
+    tk.paths = {"", home.text("frames"), ""};
+    fill_form("40.3");
+    tk.click("Submit");
+    tk.answers = {false};
+    std::string status;
+    tk.then([&] { status = tk.find_all(ScriptedToolkit::WidgetKind::Label).front()->shown_text(); });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
+    EXPECT_EQ(status, "Image not saved.");
+    EXPECT_EQ(tk.of_kind(Kind::Redraw).back().text, "Image not saved.");
+    EXPECT_NE(console.str().find(" Image not saved"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(home / "out"));
 }
 
 }  // namespace

@@ -41,6 +41,18 @@ LoadedJob openjob(Toolkit& tk, const FormDescription& form, const DialogRecord& 
     return {read_job_file(utf8_path(path), form), path};
 }
 
+// The loaded values as the submitted ones hold them: each folder field's
+// value as a folder (a relative one in the job file's folder).
+JobRecord as_submitted(const FormDescription& form, const LoadedJob& loaded) {
+    JobRecord values = loaded.values;
+    for (const Field& f : form.fields) {
+        if (!f.is_folder()) continue;
+        for (auto& [key, value] : values)
+            if (key == f.key) value = job_folder_value(job_value_text(value), loaded.path);
+    }
+    return values;
+}
+
 // Entry by entry by key: numbers by value, texts exactly, never a number
 // and a text.
 bool same_values(const JobRecord& submitted, const JobRecord& loaded) {
@@ -52,7 +64,7 @@ bool same_values(const JobRecord& submitted, const JobRecord& loaded) {
 }
 
 // Asks whether to save the changed values; the job file path that results.
-std::string savejob(Toolkit& tk, const DialogRecord& dlg, const JobRecord& pars,
+std::string savejob(Toolkit& tk, const DialogRecord& dlg, const FormDescription& form, const JobRecord& pars,
                     const std::string& opened, const void* root) {
     DialogRecord question = dlg;
     question.name = DialogRecord::Name::Question;
@@ -71,7 +83,7 @@ std::string savejob(Toolkit& tk, const DialogRecord& dlg, const JobRecord& pars,
         const std::string path = std::get<std::string>(tkdlg(tk, save, root));
         if (path.empty()) return "";
         try {
-            write_job_file(utf8_path(path), pars);
+            write_job_file(utf8_path(path), pars, form);
             return path;
         } catch (const std::exception& e) {
             tk.show_error("Error", std::string("The job file was not saved: ") + e.what(), root);
@@ -126,6 +138,7 @@ FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPar
     FormVars vars;
     std::shared_ptr<Widget> first_entry;
     for (const Field& field : form.fields) {
+        if (field.is_folder()) continue;  // chosen in its dialog after Submit
         auto field_row = tk.make_frame(*rows, {Side::Top, Fill::X, false, kPad, kPad});
         LabelOptions label;
         label.text = field.label;
@@ -185,15 +198,38 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
 
     if (!state->submitted) return {{}, "", false, state->quitted};
 
-    CheckResult checked = check_entries(form, texts_of(vars.entries), texts_of(vars.groups));
+    // A folder field, having no entry, stands as loaded until its dialog.
+    const JobRecord before = as_submitted(form, loaded);
+    auto entries = texts_of(vars.entries);
+    for (const Field& f : form.fields)
+        if (f.is_folder()) entries.emplace_back(f.key, text_value(before, f.key));
+
+    CheckResult checked = check_entries(form, entries, texts_of(vars.groups));
     if (!checked.ok()) {
         tk.show_error(checked.failure->title, checked.failure->text, nullptr);
         return {std::move(checked.values), "", false, false};
     }
 
+    for (const Field& f : form.fields) {
+        if (!f.is_folder()) continue;
+        JobValue* value = nullptr;
+        for (auto& [key, v] : checked.values)
+            if (key == f.key) value = &v;
+        const std::string start_folder = std::get<std::string>(*value);
+        DialogRecord folder_dialog = dlg;
+        folder_dialog.name = DialogRecord::Name::ChooseFolder;
+        folder_dialog.title = f.label;
+        folder_dialog.initialdir = start_folder;
+        const std::string chosen = std::get<std::string>(tkdlg(tk, folder_dialog, root.handle()));
+        // Cancelled: the values go back unsubmitted, the folders as loaded,
+        // so that a caller can show them again.
+        if (chosen.empty()) return {std::move(checked.values), "", false, false};
+        *value = job_folder_value(chosen, "");
+    }
+
     std::string jobfile = loaded.path.empty() ? job_pars.initialdir : loaded.path;
-    if (!same_values(checked.values, loaded.values))
-        jobfile = savejob(tk, dlg, checked.values, loaded.path, root.handle());
+    if (!same_values(checked.values, before))
+        jobfile = savejob(tk, dlg, form, checked.values, loaded.path, root.handle());
     return {std::move(checked.values), jobfile, true, false};
 }
 

@@ -59,16 +59,21 @@ struct JobResult {
 //   Quit                                  empty              ""            quitted
 //   Cancel, or its frame destroyed        empty              ""
 //   Submit, no number / out of range      fields before it   ""            (box shown)
+//   Submit, a folder dialog cancelled     all, folders as loaded  ""
 //   Submit, no change, file opened        all                the opened file  submitted
 //   Submit, no change, none opened        all                job_pars.initialdir  submitted
 //   Submit, changed, "Save job?" No       all                the opened file or ""  submitted
 //   Submit, changed, Yes, save cancelled  all                ""            submitted
 //   Submit, changed, Yes, path chosen     all                that path (written)  submitted
 //
-// A save path the job file cannot be written under is explained in an error
-// box and the save dialog shown again. Throws (before any part of the form
-// exists) when the chosen job file cannot be read or holds a numeric value
-// that is no number.
+// After the checks, each folder field's dialog (titled with its label) opens
+// in the loaded folder, a relative one taken in the opened job file's folder;
+// the chosen folder is the field's value. The save offer compares folders as
+// folders, and a saved job file lists the values in the form's file order
+// (write_job_file with the form). A save path the job file cannot be written
+// under is explained in an error box and the save dialog shown again. Throws
+// (before any part of the form exists) when the chosen job file cannot be
+// read or holds a numeric value that is no number.
 JobResult getjob(toolkit::WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
                  toolkit::Container& root);
 

@@ -8,6 +8,7 @@
 #include "files/text_file.h"
 #include "files/text_lines.h"
 #include "files/quoted_text.h"
+#include "files/utf8_path.h"
 #include "numbers/number_parse.h"
 
 namespace lenvra {
@@ -83,7 +84,29 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
     return values;
 }
 
-void write_job_file(const std::filesystem::path& path, const JobRecord& values) {
+namespace {
+
+// Normal form, and no trailing separator ("/data/frames/" is "/data/frames").
+std::filesystem::path plain_folder(const std::filesystem::path& folder) {
+    std::filesystem::path p = folder.lexically_normal();
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    return p;
+}
+
+// `folder` as the job file at `path` names it: relative to the file's folder
+// when a relative path can reach it.
+std::string folder_for_file(const std::string& folder, const std::filesystem::path& path) {
+    if (folder.empty()) return folder;
+    const std::filesystem::path target = utf8_path(folder);
+    if (target.is_relative()) return folder;
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::absolute(path, ec).parent_path();
+    if (ec) return folder;
+    const std::filesystem::path relative = plain_folder(target).lexically_relative(plain_folder(base));
+    return relative.empty() ? folder : path_text(relative);
+}
+
+void write_lines(const std::filesystem::path& path, const JobRecord& values) {
     std::string text;
     for (const auto& [key, value] : values) {
         text += key;
@@ -92,6 +115,41 @@ void write_job_file(const std::filesystem::path& path, const JobRecord& values) 
         text += native_line_end;
     }
     write_file_atomically(path, text);
+}
+
+}  // namespace
+
+void write_job_file(const std::filesystem::path& path, const JobRecord& values) { write_lines(path, values); }
+
+void write_job_file(const std::filesystem::path& path, const JobRecord& values, const FormDescription& form) {
+    JobRecord lines;
+    lines.reserve(values.size());
+    for (const std::string& key : form.file_order)
+        if (const JobValue* v = find_value(values, key)) lines.emplace_back(key, *v);
+    for (const auto& entry : values)
+        if (!find_value(lines, entry.first)) lines.push_back(entry);
+    for (const Field& f : form.fields) {
+        if (!f.is_folder()) continue;
+        for (auto& [key, value] : lines) {
+            if (key != f.key || !std::holds_alternative<std::string>(value)) continue;
+            const std::string folder = folder_for_file(std::get<std::string>(value), path);
+            // A value is read up to a ":"; the folder would read back as
+            // another one, and the job file would name the wrong images.
+            if (folder.find(':') != std::string::npos)
+                throw std::runtime_error("the folder " + quote_text(folder) + " of \"" + f.key +
+                                         "\" cannot be named in a job file, which ends a value at a \":\" "
+                                         "(save the job file where the folder can be named relative to it)");
+            value = folder;
+        }
+    }
+    write_lines(path, lines);
+}
+
+std::string job_folder_value(const std::string& value, const std::string& jobfile) {
+    if (value.empty()) return value;
+    std::filesystem::path folder = utf8_path(value);
+    if (folder.is_relative() && !jobfile.empty()) folder = utf8_path(jobfile).parent_path() / folder;
+    return path_text(plain_folder(folder));
 }
 
 }  // namespace lenvra

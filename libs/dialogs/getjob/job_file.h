@@ -38,4 +38,18 @@ JobRecord default_values(const FormDescription& form);
 // Throws std::runtime_error on failure, leaving any previous file as it was.
 void write_job_file(const std::filesystem::path& path, const JobRecord& values);
 
+// The same for the values of `form`: the lines in the form's file order, and
+// each folder field's value (a folder path) written relative to the job
+// file's folder where a relative path can reach it (so that a job file kept
+// with its images moves with them, and no drive letter's ":" ends the value
+// when it is read), else as it stands. A folder so written that holds a ":"
+// (where a read value ends) is refused with std::runtime_error, writing
+// nothing.
+void write_job_file(const std::filesystem::path& path, const JobRecord& values, const FormDescription& form);
+
+// A folder field's value as a folder: a relative value taken relative to the
+// folder of `jobfile` (as given; "" when no job file), in normal form without
+// a trailing separator. Empty text stays empty.
+std::string job_folder_value(const std::string& value, const std::string& jobfile);
+
 }  // namespace lenvra

@@ -26,10 +26,15 @@ struct Field {
     std::string key;
     std::string label;
     JobValue def;
-    std::string kind;  // "text" or a numeric kind ("float")
+    // "text", "folder" or a numeric kind ("float"). A folder field has no row
+    // in the form: a folder dialog titled with its label chooses its value
+    // after Submit. In a job file a relative folder is relative to the job
+    // file's folder.
+    std::string kind;
     double minimum = 0;
     double maximum = 0;
-    bool is_text() const { return kind == "text"; }
+    bool is_folder() const { return kind == "folder"; }
+    bool is_text() const { return kind == "text" || is_folder(); }  // the value is text
 };
 
 struct ButtonGroup {
@@ -41,6 +46,9 @@ struct ButtonGroup {
 struct FormDescription {
     std::vector<Field> fields;        // in table order
     std::vector<ButtonGroup> groups;  // in group order
+    // The keys a written job file lists first, in their order; the record's
+    // other keys follow in the record's order. Empty: the record's order.
+    std::vector<std::string> file_order = {};
 };
 
 // An ordered record of values: fields in table order, then groups.
