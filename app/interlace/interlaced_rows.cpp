@@ -1,6 +1,7 @@
 #include "interlace/interlaced_rows.h"
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "interlace/view_modes.h"
@@ -23,14 +24,26 @@ InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& pla
     inter_.note_calibration(calibration_.rfactor(), job.ppi);
 }
 
-void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t row_bytes) const {
+void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
+                               const std::function<void()>& alongside) const {
     const int nim = views_.count();
     const int ch = background_.channels();
     const std::size_t canvas_bytes = background_.row_bytes();
     const std::size_t view_bytes = static_cast<std::size_t>(views_.width()) * ch;
     const bool identity = calibration_.identity();
+    std::exception_ptr alongside_error;
 #pragma omp parallel if (y1 - y0 > 1)
     {
+        if (alongside) {
+#pragma omp single nowait
+            {
+                try {
+                    alongside();
+                } catch (...) {
+                    alongside_error = std::current_exception();
+                }
+            }
+        }
         // Per thread: the canvas row (unless the calibration keeps it as it
         // is, when the final row is the canvas row), each view's row and its
         // widened copy, the calibration's line.
@@ -40,7 +53,8 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
         std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(nim));
         const std::vector<std::int64_t> limit(static_cast<std::size_t>(nim), views_.width());
         std::vector<std::uint8_t> line = identity ? std::vector<std::uint8_t>() : calibration_.make_line();
-#pragma omp for schedule(static)
+        // Dynamic: the thread that ran `alongside` takes the rows left.
+#pragma omp for schedule(dynamic, 4)
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* final_row = out + static_cast<std::size_t>(y - y0) * row_bytes;
             std::uint8_t* row = identity ? final_row : canvas.data();
@@ -63,6 +77,7 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
             if (!identity) calibration_.resample(row, final_row, line);
         }
     }
+    if (alongside_error) std::rethrow_exception(alongside_error);
 }
 
 std::uint64_t InterlacedRows::thread_bytes(const InterlacePlan& plan) {

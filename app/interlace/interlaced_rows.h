@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "image/image.h"
@@ -34,7 +35,10 @@ public:
 
     // Rows [y0, y1) of the final image into `out`, rows `row_bytes` apart;
     // rows in parallel, the same bytes whatever the number of threads.
-    void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t row_bytes) const;
+    // `alongside` (when not empty) runs on one of the drawing threads, which
+    // then joins the drawing; what it throws is rethrown.
+    void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
+                   const std::function<void()>& alongside = {}) const;
 
     // The bytes of one thread's row buffers, for memory estimates.
     static std::uint64_t thread_bytes(const InterlacePlan& plan);

@@ -77,8 +77,10 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     std::string name;  // of the file written; empty when the save dialog was cancelled
     if (ctx.stream_to) {
         stream_tiff_bands(*ctx.stream_to, image.width(), image.height(), image.mode(), job.ppi, job.vppi,
-                          TiffCompression::None, [&image](int y0, int y1, std::uint8_t* out, std::size_t row_bytes) {
-                              image.draw_rows(y0, y1, out, row_bytes);
+                          TiffCompression::None,
+                          [&image](int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
+                                   const std::function<void()>& alongside) {
+                              image.draw_rows(y0, y1, out, row_bytes, alongside);
                           });
         status("Job completed.");
         name = path_text(*ctx.stream_to);

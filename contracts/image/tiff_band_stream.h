@@ -1,6 +1,7 @@
 // Writing an image to a TIFF band by band as it is drawn, so that memory does
 // not grow with the image's height: two band buffers, reused, whatever the
-// image's size; one band is drawn while the other is written.
+// image's size; one band is drawn while the band before is written by one of
+// the drawing threads, which then joins the drawing.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,12 @@ struct StreamTimes {
     double save = 0;
 };
 
-// Draws rows [y0, y1) into `out`, rows `row_bytes` apart, every byte of them.
-using DrawRows = std::function<void(int y0, int y1, std::uint8_t* out, std::size_t row_bytes)>;
+// Draws rows [y0, y1) into `out`, rows `row_bytes` apart, every byte of
+// them; runs `alongside` (when not empty) on one of its threads meanwhile, so
+// that the band before is written while this one is drawn, and rethrows what
+// it threw.
+using DrawRows = std::function<void(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
+                                    const std::function<void()>& alongside)>;
 
 // Draws an image of width x height in `mode` band by band with `draw` into
 // the TIFF at `path`, which it replaces only when complete. `band_bytes`: the
