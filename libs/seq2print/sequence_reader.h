@@ -58,7 +58,7 @@ class ViewRows {
 public:
     // Reads the files, `readers` at a time (the memory of that many readers
     // at their peak); `each_read` (may be empty) is called with the count
-    // read so far, one call at a time. A file that cannot be read throws its
+    // read so far, one call at a time (it must not throw). A file that cannot be read throws its
     // reader's error; with several, the first in reading order.
     explicit ViewRows(const SequenceFiles& files, int readers = 1, const std::function<void(int)>& each_read = {});
 
