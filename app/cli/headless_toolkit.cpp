@@ -29,10 +29,7 @@ std::string HeadlessToolkit::open_file(const toolkit::FileDialog&) { return ""; 
 
 std::string HeadlessToolkit::save_file(const toolkit::FileDialog& options) {
     // The command line names one output: a second dialog is a cancel.
-    if (save_answered_) {
-        save_failed_ = true;
-        return "";
-    }
+    if (save_answered_) return "";
     save_answered_ = true;
     if (options.defaultextension.empty()) return output_;
     return toolkit::add_default_extension(output_, options.defaultextension);

@@ -16,8 +16,8 @@ class HeadlessToolkit : public toolkit::Toolkit {
 public:
     // `output`: the answer of the first save dialog ("" cancels it). A
     // second save dialog means the first name could not be written (its
-    // error box has said why): it is cancelled and save_failed() tells so,
-    // since the command line has no other name to offer. A name
+    // error box has said why): it is cancelled, since the command line has
+    // no other name to offer. A name
     // without an extension gets the dialog's default extension, as in a
     // desktop save dialog. Messages end `progress`'s open line first.
     HeadlessToolkit(std::string output, std::ostream& err, ProgressDisplay& progress);
@@ -33,9 +33,6 @@ public:
 
     // Whether an error box has been shown (its message is then on standard error).
     bool error_shown() const { return error_shown_; }
-    // Whether a save dialog was shown again after its answer, i.e. the named
-    // output could not be written.
-    bool save_failed() const { return save_failed_; }
 
 private:
     std::string output_;
@@ -43,7 +40,6 @@ private:
     ProgressDisplay& progress_;
     bool error_shown_ = false;
     bool save_answered_ = false;
-    bool save_failed_ = false;
 };
 
 // Progress lines are written at once: a forced redraw has nothing to do.

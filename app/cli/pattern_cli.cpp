@@ -9,15 +9,12 @@
 #include "geometry_report.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
-#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "exit_status.h"
 #include "headless_toolkit.h"
 #include "output_path.h"
 #include "progress_display.h"
-#include "image/codecs.h"
 #include "image/tiff_strip_writer.h"
-#include "toolkit/toolkit_rules.h"
 #include "pattern/annotate.h"
 #include "pattern/job_fit.h"
 #include "pattern/job_refused.h"
@@ -87,14 +84,9 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
     // An output that cannot be written is reported before the work, not after it.
     std::string output;
     try {
-        output = checked_output_path(o.output, ".tif");
+        output = checked_tiff_path(o.output, "pattern");
     } catch (const OutputRefused& e) {
         err << "lenvra-pattern: " << e.what() << '\n';
-        return kFailed;
-    }
-    if (!can_save_as(utf8_path(output))) {
-        err << "lenvra-pattern: the pattern can only be saved as a TIFF file (\".tif\"), not as "
-            << quote_text(output, kQuotedPathChars) << "\n";
         return kFailed;
     }
     ProgressDisplay info(err, progress_style(o.quiet, terminal));

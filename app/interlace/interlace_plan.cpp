@@ -68,33 +68,6 @@ int side_mm(double mm, double density, const std::string& what, const char* unit
     return side(mm2pix(mm, density), what, unit);
 }
 
-bool is_file(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-bool path_exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-}
-
-// The files numbered 1..n as the sequence reader finds them: the numbering
-// width set by the first of "1.", "01.", "001." that is a file, the count
-// ending at the first number that does not exist.
-std::vector<fs::path> numbered_files(const InterlaceJob& job) {
-    const std::string ext = "." + job.format;
-    int nod = -1;
-    for (int code = 0; code < 3 && nod < 0; ++code)
-        if (is_file(job.seq / utf8_path(lex(1, code) + ext))) nod = code;
-    std::vector<fs::path> files;
-    if (nod < 0) return files;
-    while (files.size() < static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        fs::path p = job.seq / utf8_path(lex(static_cast<int>(files.size()) + 1, nod) + ext);
-        if (!path_exists(p)) break;
-        files.push_back(std::move(p));
-    }
-    return files;
-}
-
 SequenceFile header_of(const fs::path& path) {
     const ImageInfo info = read_image_info(path);
     return {path, info.width, info.height, info.mode, info.read_peak_bytes};
@@ -105,7 +78,7 @@ SequenceFile header_of(const fs::path& path) {
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     InterlacePlan plan;
     plan.dir = dir;
-    const std::vector<fs::path> paths = numbered_files(job);
+    const std::vector<fs::path> paths = numbered_files(path_text(job.seq), job.format);
     if (paths.empty())
         refuse("seq \"" + path_text(job.seq) + "\": no numbered images (1." + job.format + ", 01." + job.format +
                " or 001." + job.format + ") in the folder");
@@ -121,14 +94,9 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     // The first image sets the views' size: it fits the frame and keeps its
     // aspect; one pixel per lens across, one per printed row down.
     const SequenceFile& first = plan.files.front();
-    const double aspect_raw = static_cast<double>(first.width) / first.height;
-    double picture_w = job.fw, picture_h = job.fh;
-    if (aspect_raw >= job.fw / job.fh)
-        picture_h = job.fw / aspect_raw;
-    else
-        picture_w = job.fh * aspect_raw;
-    plan.view_width = side_mm(picture_w, job.lpic, "view width");
-    plan.view_height = side_mm(picture_h, job.vppi, "view height");
+    const FittedPicture picture = fitted_picture(first.width, first.height, job.fw, job.fh);
+    plan.view_width = side_mm(picture.width_mm, job.lpic, "view width");
+    plan.view_height = side_mm(picture.height_mm, job.vppi, "view height");
     if (plan.view_width < 1 || plan.view_height < 1)
         refuse("fw " + number_text(job.fw) + ", fh " + number_text(job.fh) + ": the pictures fitted to the frame would be " +
                std::to_string(plan.view_width) + " x " + std::to_string(plan.view_height) +

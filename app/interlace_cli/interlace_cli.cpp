@@ -6,11 +6,10 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "geometry_json.h"
 #include "headless_toolkit.h"
-#include "image/codecs.h"
+#include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
 #include "output_path.h"
 #include "pattern/save_until_written.h"
@@ -18,7 +17,6 @@
 #include "pattern/job_refused.h"
 #include "program_exit/program_exit.h"
 #include "seq2print/sequence_reader.h"
-#include "toolkit/toolkit_rules.h"
 
 namespace lenvra::interlace_cli {
 
@@ -68,14 +66,9 @@ int make_image(const InterlaceJob& job, const Options& o, bool terminal, std::os
     // An output that cannot be written is reported before the work, not after it.
     std::string output;
     try {
-        output = cli::checked_output_path(o.output, ".tif");
+        output = cli::checked_tiff_path(o.output, "image");
     } catch (const cli::OutputRefused& e) {
         err << kProgram << ": " << e.what() << '\n';
-        return kFailed;
-    }
-    if (!can_save_as(utf8_path(output))) {
-        err << kProgram << ": the image can only be saved as a TIFF file (\".tif\"), not as "
-            << quote_text(output, kQuotedPathChars) << '\n';
         return kFailed;
     }
     cli::ProgressDisplay info(err, cli::progress_style(o.quiet, terminal));

@@ -11,7 +11,7 @@
 #
 # BUILD_DIR defaults to build/ (configured and built, Release, with the
 # lenvra-interlace and lenvra-example-sequence targets). The frames are
-# 1600 x 1200 pixels unless given. The job needs about 2.5 GB of memory and
+# 1600 x 1200 pixels unless given. The job needs about 150 MB of memory and
 # writes a TIFF of about 1.2 GB to a temporary folder, removed afterwards.
 # Needs /usr/bin/time (package "time").
 set -euo pipefail

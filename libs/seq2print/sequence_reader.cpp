@@ -69,41 +69,46 @@ std::string lex(int i, int nod) {
     return digits;
 }
 
+std::vector<fs::path> numbered_files(const std::string& seqpath, const std::string& imformat) {
+    const std::string ext = "." + imformat;
+    std::optional<int> nod;
+    for (int code = 0; code < 3 && !nod; ++code)
+        if (is_file(in_folder(seqpath, lex(1, code) + ext))) nod = code;
+    std::vector<fs::path> files;
+    if (!nod) return files;
+    while (files.size() < static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        fs::path p = in_folder(seqpath, lex(static_cast<int>(files.size()) + 1, *nod) + ext);
+        if (!path_exists(p)) break;
+        files.push_back(std::move(p));
+    }
+    return files;
+}
+
+FittedPicture fitted_picture(int first_w, int first_h, double fw, double fh) {
+    const double aspect_raw = static_cast<double>(first_w) / first_h;
+    if (aspect_raw >= fw / fh) return {fw, fw / aspect_raw};
+    return {fh * aspect_raw, fh};
+}
+
 SequenceFiles locate_views(double fw, double fh, double lpic, double vppi, const std::string& imformat,
                            const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk) {
     if (dir != "LR" && dir != "RL")
         throw std::invalid_argument("image sequence: unknown viewing direction \"" + dir +
                                     "\" (expected \"LR\" or \"RL\")");
-    const std::string ext = "." + imformat;
+    std::vector<fs::path> files = numbered_files(seqpath, imformat);
+    if (files.empty()) no_images(tk);
 
-    std::optional<int> nod;
-    for (int code = 0; code < 3 && !nod; ++code)
-        if (is_file(in_folder(seqpath, lex(1, code) + ext))) nod = code;
-    if (!nod) no_images(tk);
-
-    int n = 0;
-    while (n < std::numeric_limits<int>::max() && path_exists(in_folder(seqpath, lex(n + 1, *nod) + ext))) ++n;
-    if (n == 0) no_images(tk);
-
-    // The first file's header sets the size: it fits the frame and keeps its aspect.
-    const ImageInfo first = read_image_info(in_folder(seqpath, lex(1, *nod) + ext));
-    const double aspect_raw = static_cast<double>(first.width) / first.height;
-    double picture_w = fw, picture_h = fh;
-    if (aspect_raw >= fw / fh) {
-        picture_h = fw / aspect_raw;
-    } else {
-        picture_w = fh * aspect_raw;
-    }
+    // The first file's header sets the size: it fits the frame and keeps its
+    // aspect; one pixel per lens across, one per printed row down.
+    const ImageInfo first = read_image_info(files.front());
+    const FittedPicture picture = fitted_picture(first.width, first.height, fw, fh);
     SequenceFiles found;
-    found.height = to_pixels(picture_h, vppi);
-    found.width = to_pixels(picture_w, lpic);
+    found.height = to_pixels(picture.height_mm, vppi);
+    found.width = to_pixels(picture.width_mm, lpic);
 
     // "RL" reads 1..n, "LR" n..1.
-    found.files.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        const int number = dir == "RL" ? k + 1 : n - k;
-        found.files.push_back(in_folder(seqpath, lex(number, *nod) + ext));
-    }
+    if (dir == "LR") std::reverse(files.begin(), files.end());
+    found.files = std::move(files);
     return found;
 }
 

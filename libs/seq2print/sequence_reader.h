@@ -25,6 +25,20 @@ std::string lex(int i, int nod);
 Sequence readim(double fw, double fh, double lpic, double vppi, const std::string& imformat,
                 const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk);
 
+// The files numbered 1, 2, ... in `seqpath` as readim finds them: the
+// numbering width set by the first of "1.", "01.", "001." + imformat that is
+// a regular file, the count ending at the first number that does not exist.
+// Empty when there is none.
+std::vector<std::filesystem::path> numbered_files(const std::string& seqpath, const std::string& imformat);
+
+// The picture of a first file first_w x first_h fitted to a frame of
+// fw x fh mm keeping its aspect, in mm: as wide as the frame when it is at
+// least as wide for its height (a tie included), else as high.
+struct FittedPicture {
+    double width_mm = 0, height_mm = 0;
+};
+FittedPicture fitted_picture(int first_w, int first_h, double fw, double fh);
+
 // What readim reads: the files in reading order and the size every view is
 // resized to, found from the file names and file 1's header alone. Fails as
 // readim does.
@@ -44,7 +58,7 @@ class ViewRows {
 public:
     // Reads the files, `readers` at a time (the memory of that many readers
     // at their peak); `each_read` (may be empty) is called with the count
-    // read so far, one call at a time. A file that cannot be read throws its
+    // read so far, one call at a time (it must not throw). A file that cannot be read throws its
     // reader's error; with several, the first in reading order.
     explicit ViewRows(const SequenceFiles& files, int readers = 1, const std::function<void(int)>& each_read = {});
 
