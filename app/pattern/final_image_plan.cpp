@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -201,13 +202,25 @@ FinalImagePlan::FinalImagePlan(FinalImagePlan&&) noexcept = default;
 int FinalImagePlan::width() const { return parts_->width; }
 int FinalImagePlan::height() const { return parts_->margins_height; }
 
-void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride) const {
+void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride,
+                               const std::function<void()>& alongside) const {
     const Parts& p = *parts_;
     if (y0 < 0 || y1 > p.margins_height || y0 > y1)
         throw std::out_of_range("pattern: rows " + std::to_string(y0) + " to " + std::to_string(y1) +
                                 " are not rows of the final image");
+    std::exception_ptr alongside_error;
 #pragma omp parallel if (y1 - y0 > 1)
     {
+        if (alongside) {
+#pragma omp single nowait
+            {
+                try {
+                    alongside();
+                } catch (...) {
+                    alongside_error = std::current_exception();
+                }
+            }
+        }
         std::vector<std::uint8_t> spare;
         std::vector<std::uint8_t> row(p.calibration ? static_cast<std::size_t>(p.margins_width) : 0);
         std::vector<std::uint8_t> line = p.calibration ? p.calibration->make_line() : std::vector<std::uint8_t>{};
@@ -222,6 +235,7 @@ void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t st
             }
         }
     }
+    if (alongside_error) std::rethrow_exception(alongside_error);
 }
 
 Image draw_final_image(const FinalImagePlan& plan) {

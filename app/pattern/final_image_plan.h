@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "image/image.h"
@@ -44,8 +45,12 @@ public:
 
     // Draws final rows y0 .. y1 - 1 into `out`, rows `stride` bytes apart.
     // Rows are drawn in parallel; the bytes do not depend on the number of
-    // threads.
-    void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride) const;
+    // threads. `alongside`, when given, is run once by one of the drawing
+    // threads while the others draw, and that thread then draws too (so
+    // that other work shares the threads instead of competing with them);
+    // what it throws is thrown after the rows are drawn.
+    void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride,
+                   const std::function<void()>& alongside = {}) const;
 
 private:
     struct Parts;

@@ -1,50 +1,16 @@
-// Two band buffers: while one band is written (and compressed) by a writer
-// thread, the next is drawn into the other, so that drawing and writing
-// overlap. The buffers are made once and not cleared: drawing writes every
-// byte, and its threads are the first to touch the pages.
+// Two band buffers: while one band is drawn, the band before it is written
+// (and compressed) from the other by one of the drawing threads, which then
+// joins the drawing; so drawing and writing overlap without a thread more
+// than the drawing has. The buffers are made once and not cleared: drawing
+// writes every byte, and its threads are the first to touch the pages.
 #include "pattern/final_image_stream.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <exception>
 #include <memory>
-#include <thread>
-#include <utility>
 
 namespace lenvra {
-
-namespace {
-
-// Writes bands on a thread of its own, one at a time; wait() rethrows what
-// the writing threw.
-class BandWriter {
-public:
-    explicit BandWriter(TiffStripWriter& writer) : writer_(writer) {}
-    ~BandWriter() {
-        if (thread_.joinable()) thread_.join();
-    }
-    void start(const std::uint8_t* rows, int count) {
-        thread_ = std::thread([this, rows, count] {
-            try {
-                writer_.write_rows(rows, count);
-            } catch (...) {
-                error_ = std::current_exception();
-            }
-        });
-    }
-    void wait() {
-        if (thread_.joinable()) thread_.join();
-        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-    }
-
-private:
-    TiffStripWriter& writer_;
-    std::thread thread_;
-    std::exception_ptr error_;
-};
-
-}  // namespace
 
 StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem::path& path, double xres,
                                double yres, TiffCompression compression, std::size_t band_bytes) {
@@ -62,21 +28,23 @@ StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem
     const bool two = plan.height() > band;
     std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[buffer_bytes]),
                                                            std::unique_ptr<std::uint8_t[]>(two ? new std::uint8_t[buffer_bytes] : nullptr)};
-    BandWriter band_writer(writer);
+    const std::uint8_t* pending = nullptr;  // the band drawn last, not yet written
+    int pending_rows = 0;
     int next = 0;
     for (int y = 0; y < plan.height(); y += band, next = two ? next ^ 1 : 0) {
         const int rows = std::min(band, plan.height() - y);
         std::uint8_t* buffer = buffers[static_cast<std::size_t>(next)].get();
-        auto start = Clock::now();
-        plan.draw_rows(y, y + rows, buffer, row_bytes);
+        const auto start = Clock::now();
+        if (pending)
+            plan.draw_rows(y, y + rows, buffer, row_bytes, [&] { writer.write_rows(pending, pending_rows); });
+        else
+            plan.draw_rows(y, y + rows, buffer, row_bytes);
         times.draw += since(start);
-        start = Clock::now();
-        band_writer.wait();  // the band before, from the other buffer
-        times.save += since(start);
-        band_writer.start(buffer, rows);
+        pending = buffer;
+        pending_rows = rows;
     }
     const auto start = Clock::now();
-    band_writer.wait();
+    writer.write_rows(pending, pending_rows);
     writer.commit();
     times.save += since(start);
     return times;

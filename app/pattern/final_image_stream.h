@@ -16,8 +16,9 @@ namespace lenvra {
 // Two bands are held, one drawn while the other is written.
 inline constexpr std::size_t kBandBytes = std::size_t{8} << 20;
 
-// Seconds spent drawing, and waiting for the writing (which overlaps the
-// drawing of the next band), for the timings.
+// Seconds spent drawing (with the writing of each band but the last, which
+// overlaps it), and writing the last band and closing the file, for the
+// timings.
 struct StreamTimes {
     double draw = 0;
     double save = 0;
