@@ -1,16 +1,19 @@
 // The strip writer. Uncompressed strips go to libtiff straight from the
-// caller's rows; Deflate strips are compressed here with zlib, several at a
-// time, and handed to libtiff as raw strips (a Deflate strip is one zlib
+// caller's rows; Deflate strips are compressed here with libdeflate, several
+// at a time, and handed to libtiff as raw strips (a Deflate strip is one zlib
 // stream); LZW strips go through libtiff's own encoder.
 #include "image/tiff_strip_writer.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,21 +30,27 @@ namespace {
 // that decode a strip at a time.
 constexpr std::size_t kStripBytes = std::size_t{1} << 19;
 
+// libdeflate's level for the strips. The pattern is long runs of black and
+// white with grey pixels at the line edges: levels 2 to 4 pack such strips
+// to a few percent, about 1.6 times faster than zlib's fastest level and
+// into a third fewer bytes; 2 is the fastest of them here (level 1 is
+// slower on this kind of picture).
+constexpr int kDeflateLevel = 2;
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
 // One zlib stream of `size` bytes into `out` (resized to it; its capacity is
-// kept for the next band). The fastest level: the pattern is long runs of
-// black and white, which it packs to a few percent. (Run-length matches
-// alone, Z_RLE, save a tenth of the time but make files twice as large.)
-bool deflate_strip(const std::uint8_t* data, uLong size, std::vector<std::uint8_t>& out) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out.resize(deflateBound(&z, size));
-    z.next_in = const_cast<Bytef*>(data);  // zlib only reads it
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    out.resize(z.total_out);
-    return deflateEnd(&z) == Z_OK && done;
+// kept for the next band). The stream depends only on the bytes, not on the
+// compressor that made it.
+bool deflate_strip(libdeflate_compressor* c, const std::uint8_t* data, std::size_t size,
+                   std::vector<std::uint8_t>& out) {
+    out.resize(libdeflate_zlib_compress_bound(c, size));
+    const std::size_t n = libdeflate_zlib_compress(c, data, size, out.data(), out.size());
+    out.resize(n);
+    return n != 0;
 }
 
 // A resolution as the shortest text that reads back to the same double.
@@ -82,6 +91,7 @@ struct TiffStripWriter::State {
     std::uint32_t rows_per_strip = 0;
     std::uint32_t next_row = 0;
     std::vector<std::vector<std::uint8_t>> packed;  // one per strip of a band, reused
+    std::vector<Compressor> compressors;             // one per thread, made when first needed
 
     [[noreturn]] void fail(const std::string& fallback) {
         codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno)) : messages.reason(fallback));
@@ -159,14 +169,18 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
 
     if (s.compression == TiffCompression::Deflate) {
         if (s.packed.size() < strips) s.packed.resize(strips);
-        bool failed = false;
-#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed)
-        for (std::uint32_t k = 0; k < strips; ++k) {
-            const uLong raw = static_cast<uLong>(strip_rows(k) * s.row_bytes);
-            std::vector<std::uint8_t>& out = s.packed[k];
-            failed = !deflate_strip(strip_data(k), raw, out) || failed;
+        const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(strips)));
+        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(threads); ++k) {
+            s.compressors.emplace_back(libdeflate_alloc_compressor(kDeflateLevel));
+            if (!s.compressors.back()) throw std::bad_alloc();
         }
-        if (failed) codec::fail_write(s.path, "zlib could not compress a strip");
+        bool failed = false;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(|| : failed)
+        for (std::uint32_t k = 0; k < strips; ++k) {
+            libdeflate_compressor* c = s.compressors[static_cast<std::size_t>(omp_get_thread_num())].get();
+            failed = !deflate_strip(c, strip_data(k), strip_rows(k) * s.row_bytes, s.packed[k]) || failed;
+        }
+        if (failed) codec::fail_write(s.path, "could not compress a strip");
     }
     for (std::uint32_t k = 0; k < strips; ++k) {
         auto* data = const_cast<std::uint8_t*>(strip_data(k));  // libtiff only reads it
