@@ -31,8 +31,11 @@ StreamTimes stream_final_image(const FinalImagePlan& plan, const std::filesystem
     const std::uint8_t* pending = nullptr;  // the band drawn last, not yet written
     int pending_rows = 0;
     int next = 0;
-    for (int y = 0; y < plan.height(); y += band, next = two ? next ^ 1 : 0) {
-        const int rows = std::min(band, plan.height() - y);
+    for (int y = 0, rows = 0; y < plan.height(); y += rows, next = two ? next ^ 1 : 0) {
+        // The last band is written after everything is drawn, with nothing
+        // to overlap: the band before it leaves it only the last strip.
+        const int left = plan.height() - y;
+        rows = left > band || y == 0 ? std::min(band, left) : left > strip ? (left - 1) / strip * strip : left;
         std::uint8_t* buffer = buffers[static_cast<std::size_t>(next)].get();
         const auto start = Clock::now();
         if (pending)
