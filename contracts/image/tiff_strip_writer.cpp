@@ -204,6 +204,9 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
         if (written < 0 || written != expected) s.fail("write error");
     }
     s.next_row += n;
+    // Strips written are final: their flush to disk can start while the next
+    // band is made, rather than all at once in commit().
+    s.file->start_writeback();
 }
 
 void TiffStripWriter::commit() {
