@@ -14,6 +14,11 @@ SharedRows::SharedRows(const Image& image) : width_(image.width()), row_bytes_(i
     std::vector<const std::uint8_t*> distinct;
     for (int y = 0; y < image.height(); ++y) {
         const auto* p = image.row(y);
+        // Most rows repeat the row above: no need to look them up.
+        if (y > 0 && std::equal(p, p + row_bytes_, image.row(y - 1))) {
+            index_[static_cast<std::size_t>(y)] = index_[static_cast<std::size_t>(y - 1)];
+            continue;
+        }
         const std::string_view key(reinterpret_cast<const char*>(p), row_bytes_);
         const auto [at, fresh] = seen.try_emplace(key, distinct.size());
         if (fresh) distinct.push_back(p);
