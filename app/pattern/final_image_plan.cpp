@@ -111,10 +111,19 @@ struct FinalImagePlan::Parts {
     // Row y of the image with its margins, margins_width bytes; `spare` holds
     // an annotated row when it does not fit in the margins' width.
     void margins_row(std::int64_t y, std::uint8_t* dst, std::vector<std::uint8_t>& spare) const {
-        std::memcpy(dst, stripes.data(), stripes.size());
+        // The stripes and targets, but for the columns [a, b) the annotated
+        // row will cover.
+        const bool annotated = y >= box.top && y < box.bottom;
+        const std::int64_t a = annotated ? std::clamp<std::int64_t>(box.left, 0, margins_width) : margins_width;
+        const std::int64_t b = annotated ? std::clamp<std::int64_t>(box.right, a, margins_width) : margins_width;
+        std::memcpy(dst, stripes.data(), static_cast<std::size_t>(a));
+        std::memcpy(dst + b, stripes.data() + b, static_cast<std::size_t>(margins_width - b));
         const std::uint8_t* t = target.row(static_cast<int>(y));
-        for (const std::int64_t x : target_columns) put(dst, margins_width, x, t, target.width());
-        if (y < box.top || y >= box.bottom) return;
+        for (const std::int64_t x : target_columns) {
+            put(dst, a, x, t, target.width());
+            put(dst + b, margins_width - b, x - b, t, target.width());
+        }
+        if (!annotated) return;
         if (box.left >= 0 && box.right <= margins_width) {
             annotated_row(y - box.top, dst + box.left);
         } else {
