@@ -139,10 +139,12 @@ private:
             if (last >= c) {
                 std::memset(out + (c - col_begin), value, static_cast<std::size_t>(last - c + 1));
                 c = last + 1;
-            } else {
-                out[c - col_begin] = exact_single(c);
-                ++c;
+                // The column after a run reaches the next canvas column, so
+                // it is almost always an edge pixel: computed at once.
+                if (c == col_end_) break;
             }
+            out[c - col_begin] = exact_single(c);
+            ++c;
         }
     }
 
