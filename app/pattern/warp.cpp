@@ -139,8 +139,12 @@ private:
             if (last >= c) {
                 std::memset(out + (c - col_begin), value, static_cast<std::size_t>(last - c + 1));
                 c = last + 1;
-                // The column after a run reaches the next canvas column, so
-                // it is almost always an edge pixel: computed at once.
+                // The two columns after a run reach the next canvas column
+                // (a line's edge, or a line one pixel wide, spans two output
+                // pixels): computed by the formula at once.
+                if (c == col_end_) break;
+                out[c - col_begin] = exact_single(c);
+                ++c;
                 if (c == col_end_) break;
             }
             out[c - col_begin] = exact_single(c);
