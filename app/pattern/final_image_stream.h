@@ -13,8 +13,10 @@
 namespace lenvra {
 
 // The bytes of a band: whole strips of about this size (at least one strip).
-// Two bands are held, one drawn while the other is written.
-inline constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+// Two bands are held, one drawn while the other is written. Their pages are
+// new memory, slow to touch the first time, while every band ends with the
+// drawing threads waiting for each other: a few MiB balance the two.
+inline constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 
 // Seconds spent drawing (with the writing of each band but the last, which
 // overlaps it), and writing the last band and closing the file, for the
