@@ -53,6 +53,30 @@ bool deflate_strip(libdeflate_compressor* c, const std::uint8_t* data, std::size
     return n != 0;
 }
 
+// The strips of a band: `count` strips `bytes` long from `rows`, the last one
+// `last_bytes` long.
+struct StripSpan {
+    const std::uint8_t* rows;
+    std::size_t bytes;
+    std::size_t last_bytes;
+};
+
+// Packs the strips of `band` into packed[0 .. count), one task each, each
+// with the compressor of the thread that runs it; ok[k] tells whether strip
+// k was packed. Waits for them all.
+void pack_strips(libdeflate_compressor* const* compressors, StripSpan band, std::uint32_t count,
+                 std::vector<std::uint8_t>* packed, char* ok) {
+#pragma omp taskloop grainsize(1)
+    for (std::uint32_t k = 0; k < count; ++k) {
+        try {
+            ok[k] = deflate_strip(compressors[omp_get_thread_num()], band.rows + std::size_t{k} * band.bytes,
+                                  k + 1 == count ? band.last_bytes : band.bytes, packed[k]);
+        } catch (...) {
+            ok[k] = 0;  // reported by the caller
+        }
+    }
+}
+
 // A resolution as the shortest text that reads back to the same double.
 std::string resolution_text(double value) {
     char text[32];
@@ -169,18 +193,30 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
 
     if (s.compression == TiffCompression::Deflate) {
         if (s.packed.size() < strips) s.packed.resize(strips);
-        const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(strips)));
-        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(threads); ++k) {
+        // Each strip is a task. Called by a thread of a team (a band written
+        // while the team draws the next), the team's threads take the tasks
+        // up as they finish their share of the drawing; otherwise a team of
+        // its own does them.
+        const bool in_team = omp_in_parallel() != 0;
+        const int team = in_team ? omp_get_num_threads()
+                                 : std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(strips)));
+        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(team); ++k) {
             s.compressors.emplace_back(libdeflate_alloc_compressor(kDeflateLevel));
             if (!s.compressors.back()) throw std::bad_alloc();
         }
-        bool failed = false;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(|| : failed)
-        for (std::uint32_t k = 0; k < strips; ++k) {
-            libdeflate_compressor* c = s.compressors[static_cast<std::size_t>(omp_get_thread_num())].get();
-            failed = !deflate_strip(c, strip_data(k), strip_rows(k) * s.row_bytes, s.packed[k]) || failed;
+        std::vector<char> packed_ok(strips, 0);
+        std::vector<libdeflate_compressor*> compressors;
+        for (const Compressor& c : s.compressors) compressors.push_back(c.get());
+        const StripSpan band{rows, s.rows_per_strip * s.row_bytes, (n - (strips - 1) * s.rows_per_strip) * s.row_bytes};
+        if (in_team) {
+            pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
+        } else {
+#pragma omp parallel num_threads(team)
+#pragma omp single
+            pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
         }
-        if (failed) codec::fail_write(s.path, "could not compress a strip");
+        if (std::find(packed_ok.begin(), packed_ok.end(), 0) != packed_ok.end())
+            codec::fail_write(s.path, "could not compress a strip");
     }
     for (std::uint32_t k = 0; k < strips; ++k) {
         auto* data = const_cast<std::uint8_t*>(strip_data(k));  // libtiff only reads it
