@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -222,8 +223,57 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
         parts.centre_column = Box{left, 0, left + centre_column_width(W, job.cell_size), job.nph};
     }
 
-    Image ruler = make_tick_ruler(job, m.passes, ruler_width);
-    Image column = make_label_column(job, m);
+    // The header's text, cut at the header rows: everything below them is
+    // covered by the pattern and its sides, which span the whole width.
+    const Font header_font =
+        Font::load(label_font_name(job.OS), static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
+    const std::string date = job.date.empty() ? local_date_text() : job.date;
+    const std::string text = header_text(job, date);
+    auto draw_header = [&] {
+        // A header of ordinary length is measured and drawn only as wide as
+        // its ink (white beyond it); a very long comment is not measured,
+        // since drawing lays it out only as far as the rows reach.
+        constexpr std::size_t kMeasuredHeaderBytes = 4096;
+        const std::int64_t inked =
+            text.size() <= kMeasuredHeaderBytes ? std::clamp<std::int64_t>(header_font.text_box(text).right, 0, width)
+                                                : width;
+        parts.header = Image(static_cast<int>(inked), headerhp, Mode::L, kWhite);
+        header_font.draw(parts.header, 0, 0, text, kBlack);
+    };
+
+    // The ruler, the label column and the header do not depend on each
+    // other (each font has a FreeType library of its own): made side by side.
+    Image ruler, column;
+    std::exception_ptr errors[3];
+#pragma omp parallel sections
+    {
+#pragma omp section
+        {
+            try {
+                ruler = make_tick_ruler(job, m.passes, ruler_width);
+            } catch (...) {
+                errors[0] = std::current_exception();
+            }
+        }
+#pragma omp section
+        {
+            try {
+                column = make_label_column(job, m);
+            } catch (...) {
+                errors[1] = std::current_exception();
+            }
+        }
+#pragma omp section
+        {
+            try {
+                draw_header();
+            } catch (...) {
+                errors[2] = std::current_exception();
+            }
+        }
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
     if (job.pattern_mode == "center") {
         Image mirrored = mirror(ruler);
         parts.pattern_left = column_width + ruler_width;
@@ -237,21 +287,6 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
         parts.sides.push_back({std::move(column), W + ruler_width});
     }
 
-    // The header's text, cut at the header rows: everything below them is
-    // covered by the pattern and its sides, which span the whole width.
-    const Font header_font =
-        Font::load(label_font_name(job.OS), static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
-    const std::string date = job.date.empty() ? local_date_text() : job.date;
-    const std::string text = header_text(job, date);
-    // A header of ordinary length is measured and drawn only as wide as its
-    // ink (white beyond it); a very long comment is not measured, since
-    // drawing lays it out only as far as the rows reach.
-    constexpr std::size_t kMeasuredHeaderBytes = 4096;
-    const std::int64_t inked =
-        text.size() <= kMeasuredHeaderBytes ? std::clamp<std::int64_t>(header_font.text_box(text).right, 0, width)
-                                            : width;
-    parts.header = Image(static_cast<int>(inked), headerhp, Mode::L, kWhite);
-    header_font.draw(parts.header, 0, 0, text, kBlack);
     return parts;
 }
 

@@ -1,8 +1,13 @@
 #include "pattern/final_image_plan.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +17,7 @@
 #include "numbers/rounding.h"
 #include "pattern/annotate.h"
 #include "pattern/margins.h"
+#include "pattern/shared_rows.h"
 #include "pattern/view_sequence.h"
 #include "pattern/warp.h"
 #include "seq2print/calibrate.h"
@@ -47,12 +53,18 @@ struct FinalImagePlan::Parts {
     WarpPlan warp;
     std::int64_t col_begin = 0, col_end = 0;  // canvas columns the warp computes
 
-    AnnotationParts annotation;
+    AnnotationParts annotation;  // its sides and header are moved to the rows below
+    struct Side {
+        SharedRows rows;
+        std::int64_t left = 0;
+    };
+    std::vector<Side> sides;
+    SharedRows header;
     int annotated_width = 0;
     int annotated_height = 0;
 
     std::vector<std::uint8_t> stripes;  // one margins row
-    Image target;
+    SharedRows target;
     std::array<std::int64_t, 3> target_columns{};
     Box box;  // the annotated image in the margins
     int margins_width = 0;
@@ -87,23 +99,31 @@ struct FinalImagePlan::Parts {
         const std::int64_t headerhp = annotation.layout.headerhp;
         if (ya < headerhp) {
             std::memset(dst, kWhiteByte, static_cast<std::size_t>(annotated_width));
-            const Image& h = annotation.header;
-            if (h.width() > 0) std::memcpy(dst, h.row(static_cast<int>(ya)), static_cast<std::size_t>(h.width()));
+            if (header.width() > 0) std::memcpy(dst, header.row(static_cast<int>(ya)), header.row_bytes());
             return;
         }
         const std::int64_t r = ya - headerhp;
         pattern_row(r, dst + annotation.pattern_left);
-        for (const AnnotationParts::Side& side : annotation.sides)
-            std::memcpy(dst + side.left, side.image.row(static_cast<int>(r)), static_cast<std::size_t>(side.image.width()));
+        for (const Side& side : sides)
+            std::memcpy(dst + side.left, side.rows.row(static_cast<int>(r)), side.rows.row_bytes());
     }
 
     // Row y of the image with its margins, margins_width bytes; `spare` holds
     // an annotated row when it does not fit in the margins' width.
     void margins_row(std::int64_t y, std::uint8_t* dst, std::vector<std::uint8_t>& spare) const {
-        std::memcpy(dst, stripes.data(), stripes.size());
+        // The stripes and targets, but for the columns [a, b) the annotated
+        // row will cover.
+        const bool annotated = y >= box.top && y < box.bottom;
+        const std::int64_t a = annotated ? std::clamp<std::int64_t>(box.left, 0, margins_width) : margins_width;
+        const std::int64_t b = annotated ? std::clamp<std::int64_t>(box.right, a, margins_width) : margins_width;
+        std::memcpy(dst, stripes.data(), static_cast<std::size_t>(a));
+        std::memcpy(dst + b, stripes.data() + b, static_cast<std::size_t>(margins_width - b));
         const std::uint8_t* t = target.row(static_cast<int>(y));
-        for (const std::int64_t x : target_columns) put(dst, margins_width, x, t, target.width());
-        if (y < box.top || y >= box.bottom) return;
+        for (const std::int64_t x : target_columns) {
+            put(dst, a, x, t, target.width());
+            put(dst + b, margins_width - b, x - b, t, target.width());
+        }
+        if (!annotated) return;
         if (box.left >= 0 && box.right <= margins_width) {
             annotated_row(y - box.top, dst + box.left);
         } else {
@@ -145,6 +165,15 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
 
     // The annotation.
     p->annotation = annotation_parts(job, W, tk);
+    // The sides and the header are white but for their ticks, labels and
+    // text: held as their distinct rows, they cost a few rows each.
+    for (AnnotationParts::Side& side : p->annotation.sides) {
+        p->sides.push_back({SharedRows(side.image), side.left});
+        side.image = Image();
+    }
+    p->annotation.sides.clear();
+    p->header = SharedRows(p->annotation.header);
+    p->annotation.header = Image();
     p->annotated_width = checked(p->annotation.layout.width, "the annotated width");
     p->annotated_height = checked(p->annotation.layout.height, "the annotated height");
     const int cs = inter.whole_cs();
@@ -155,7 +184,8 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
     p->margins_width = checked(back_ncells * cs, "the width with the margins");
     p->margins_height = checked(p->annotated_height + 2 * job.marginhp, "the height with the margins");
     p->stripes = stripe_row(back_ncells, cs, 1);
-    p->target = target(p->margins_height, job.cmh, cs, job.nsteps, Mode::L);
+    // Every row of a target is one row but for its centre marks.
+    p->target = SharedRows(target(p->margins_height, job.cmh, cs, job.nsteps, Mode::L));
     p->target_columns = target_columns(p->margins_width, p->target.width(), cs);
     const std::int64_t left = std::int64_t{job.nsteps} * cs;
     p->box = Box{left, job.marginhp, left + p->annotated_width, job.marginhp + p->annotated_height};
@@ -167,6 +197,12 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
     p->width = calibration.out_width();
     if (!calibration.identity()) p->calibration.emplace(std::move(calibration));
     parts_ = std::move(p);
+#if defined(__GLIBC__)
+    // The full-height images the parts were made from are freed, but glibc
+    // keeps memory of their size for later allocations: give it back before
+    // the final image, which is far larger, is made.
+    malloc_trim(0);
+#endif
 }
 
 FinalImagePlan::~FinalImagePlan() = default;
@@ -175,13 +211,25 @@ FinalImagePlan::FinalImagePlan(FinalImagePlan&&) noexcept = default;
 int FinalImagePlan::width() const { return parts_->width; }
 int FinalImagePlan::height() const { return parts_->margins_height; }
 
-void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride) const {
+void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride,
+                               const std::function<void()>& alongside) const {
     const Parts& p = *parts_;
     if (y0 < 0 || y1 > p.margins_height || y0 > y1)
         throw std::out_of_range("pattern: rows " + std::to_string(y0) + " to " + std::to_string(y1) +
                                 " are not rows of the final image");
+    std::exception_ptr alongside_error;
 #pragma omp parallel if (y1 - y0 > 1)
     {
+        if (alongside) {
+#pragma omp single nowait
+            {
+                try {
+                    alongside();
+                } catch (...) {
+                    alongside_error = std::current_exception();
+                }
+            }
+        }
         std::vector<std::uint8_t> spare;
         std::vector<std::uint8_t> row(p.calibration ? static_cast<std::size_t>(p.margins_width) : 0);
         std::vector<std::uint8_t> line = p.calibration ? p.calibration->make_line() : std::vector<std::uint8_t>{};
@@ -196,6 +244,7 @@ void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t st
             }
         }
     }
+    if (alongside_error) std::rethrow_exception(alongside_error);
 }
 
 Image draw_final_image(const FinalImagePlan& plan) {

@@ -11,8 +11,8 @@
 // The interlaced canvas never exists whole: its rows are one grating row and
 // one row with the view sequence laid on it, so the warp reads a table of
 // row pointers. The annotation's sides (rulers, label columns), the header
-// and the margin targets are small images made once; the stripes are one
-// row. A band of final rows is drawn by composing each margins row from
+// and the margin targets are made once and kept as their distinct rows (they
+// are mostly one row repeated down a column); the stripes are one row. A band of final rows is drawn by composing each margins row from
 // these parts (straight into the output when calibration keeps the width)
 // and resampling it. The rules are the stages' own (warp_row, the parts of
 // annotation_parts, stripe_row and target, CenteredRowResampler), so the
@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "image/image.h"
@@ -44,8 +45,12 @@ public:
 
     // Draws final rows y0 .. y1 - 1 into `out`, rows `stride` bytes apart.
     // Rows are drawn in parallel; the bytes do not depend on the number of
-    // threads.
-    void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride) const;
+    // threads. `alongside`, when given, is run once by one of the drawing
+    // threads while the others draw, and that thread then draws too (so
+    // that other work shares the threads instead of competing with them);
+    // what it throws is thrown after the rows are drawn.
+    void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride,
+                   const std::function<void()>& alongside = {}) const;
 
 private:
     struct Parts;

@@ -73,6 +73,7 @@ public:
         row_y_ = T.e * rr + T.f;
         row_w_ = T.h * rr + 1.0;
         inv_w_ = 1.0 / row_w_;
+        slope_inv_ = row_w_ / T.a;
 
         // Error bounds (generous): the roundings of the exact and the
         // approximate evaluation, and the g c term the approximation leaves out.
@@ -87,10 +88,12 @@ public:
         // The denominator keeps its sign and x grows with c.
         trusted_ = W > 1e-3 && G < W / 4 && std::isfinite(inv_w_) && std::isfinite(mx_) && std::isfinite(my_) &&
                    mx_ < 1e-3 && my_ < 1e-3 && T.a * row_w_ > 0 && std::fabs(T.g * row_x_) < std::fabs(T.a * row_w_) / 2;
+        if (trusted_) single_ = single_row(col_begin);
     }
 
     // Fills out[0 .. col_end - col_begin).
     void run(std::int64_t col_begin, std::uint8_t* out) {
+        if (single_) return run_single(col_begin, out);
         std::int64_t c = col_begin;
         while (c < col_end_) {
             const std::int64_t last = trusted_ ? uniform_run(c) : -1;
@@ -105,6 +108,142 @@ public:
     }
 
 private:
+    // ---- Rows that read one canvas row ----
+    //
+    // Along most output rows every neighbour row lies among canvas rows that
+    // share their bytes (a grating row repeated): then a pixel's value is
+    // decided by its columns alone, the bottom pair of neighbours equals the
+    // top pair, and a run of pixels is found from the columns of that one row.
+
+    // The canvas row of every neighbour of columns col_begin .. col_end - 1,
+    // or nullptr when their rows (within my of the approximate y, which is
+    // monotonic along the row) leave the canvas or differ.
+    const std::uint8_t* single_row(std::int64_t col_begin) const {
+        const double ya = approx_y(col_begin), yb = approx_y(col_end_ - 1);
+        const double yl = std::min(ya, yb) - my_, yh = std::max(ya, yb) + my_;
+        if (!(yl > -kFar && yh < kFar)) return nullptr;
+        int j0, j1, unused;
+        floor_ceil(yl, j0, unused);
+        floor_ceil(yh, unused, j1);
+        if (j0 < 0 || j1 >= height_) return nullptr;
+        for (int j = j0 + 1; j <= j1; ++j)
+            if (row(j) != row(j0)) return nullptr;
+        return row(j0);
+    }
+
+    void run_single(std::int64_t col_begin, std::uint8_t* out) const {
+        std::int64_t c = col_begin;
+        while (c < col_end_) {
+            std::uint8_t value = 0;
+            const std::int64_t last = single_run(c, value);
+            if (last >= c) {
+                std::memset(out + (c - col_begin), value, static_cast<std::size_t>(last - c + 1));
+                c = last + 1;
+                // The two columns after a run reach the next canvas column
+                // (a line's edge, or a line one pixel wide, spans two output
+                // pixels): computed by the formula at once.
+                if (c == col_end_) break;
+                out[c - col_begin] = exact_single(c);
+                ++c;
+                if (c == col_end_) break;
+            }
+            out[c - col_begin] = exact_single(c);
+            ++c;
+        }
+    }
+
+    // The last column of a run of uniform pixels starting at c, each reading
+    // `value`, or -1 when pixel c is not one of them.
+    std::int64_t single_run(std::int64_t c, std::uint8_t& value) const {
+        constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
+        const double xa = approx_x(c);
+        const double xl = xa - mx_, xh = xa + mx_;
+        if (!(xl > -kFar && xh < kFar)) return -1;
+        int i0, i1, unused;
+        floor_ceil(xl, i0, unused);
+        floor_ceil(xh, unused, i1);
+        // Canvas columns i0 .. end - 1 all read `value` (outside reads white).
+        std::int64_t end;
+        if (i0 >= width_) {
+            value = 255;
+            end = kNoEnd;
+        } else if (i1 < 0) {
+            value = 255;
+            end = first_other(single_, 0, width_, 255);
+            if (end == width_) end = kNoEnd;
+        } else {
+            const int a = std::max(i0, 0), b = std::min(i1, width_ - 1);
+            const std::uint8_t v = single_[a];
+            if (v != 0 && v != 255) return -1;
+            if ((i0 < 0 || i1 >= width_) && v != 255) return -1;
+            for (int i = a + 1; i <= b; ++i)
+                if (single_[i] != v) return -1;
+            value = v;
+            end = first_other(single_, b + 1, width_, v);
+            if (end == width_ && v == 255) end = kNoEnd;
+        }
+        if (end == kNoEnd) return col_end_ - 1;
+        // The last column whose upper x bound stays below `end`: columns
+        // from c on pass until one fails, as the approximation is monotonic.
+        const double limit = static_cast<double>(end - 1);
+        auto inside = [&](std::int64_t k) { return approx_x(k) + mx_ <= limit; };
+        if (!inside(c)) return -1;  // cannot happen: i1 < end
+        // A guess from the row's slope, then a search around it.
+        const double steps = std::floor((limit - xh) * slope_inv_);
+        std::int64_t guess = c;
+        if (steps > 0) guess = steps < static_cast<double>(col_end_ - 1 - c) ? c + static_cast<std::int64_t>(steps) : col_end_ - 1;
+        std::int64_t lo = c, hi = col_end_;  // inside(lo); hi is col_end_ or not inside
+        if (guess > c) {
+            if (inside(guess)) lo = guess;
+            else hi = guess;
+        }
+        if (hi == guess) {  // the guess went too far: step down from it
+            for (std::int64_t step = 1; hi - step > lo; step *= 2) {
+                if (inside(hi - step)) {
+                    lo = hi - step;
+                    break;
+                }
+                hi -= step;
+            }
+        } else {  // step up from it
+            for (std::int64_t step = 1; lo + step < hi; step *= 2) {
+                if (!inside(lo + step)) {
+                    hi = lo + step;
+                    break;
+                }
+                lo += step;
+            }
+        }
+        while (hi - lo > 1) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (inside(mid)) lo = mid;
+            else hi = mid;
+        }
+        return lo;
+    }
+
+    // exact(), for a row whose neighbours all read single_: the same
+    // operations, with the bottom pair of neighbours equal to the top pair.
+    std::uint8_t exact_single(std::int64_t col) const {
+        const double cc = static_cast<double>(col);
+        const double w = T_.g * cc + row_w_;
+        const double x = (T_.a * cc + row_x_) / w;
+        const double y = (T_.d * cc + row_y_) / w;
+        if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return 255;
+        int x0, x1, y0, y1;
+        floor_ceil(x, x0, x1);
+        floor_ceil(y, y0, y1);
+        const double fx = x - x0, fy = y - y0;
+        const double v0 = x0 >= 0 && x0 < width_ ? unit_[single_[x0]] : 1.0;
+        const double v1 = x1 >= 0 && x1 < width_ ? unit_[single_[x1]] : 1.0;
+        const double top = (1 - fx) * v0 + fx * v1;
+        const double bottom = top;
+        const double value = (1 - fy) * top + fy * bottom;
+        return static_cast<std::uint8_t>(static_cast<int>(255 * value));
+    }
+
+    // ---- Any row ----
+
     struct Bounds {
         int i0, i1, j0, j1;  // neighbour columns i0..i1, rows j0..j1
     };
@@ -242,6 +381,8 @@ private:
     double mx_ = 0, my_ = 0;
     bool trusted_ = false;
     std::uint8_t fill_ = 0;
+    const std::uint8_t* single_ = nullptr;
+    double slope_inv_ = 0;  // about the columns per canvas column
 };
 
 }  // namespace
@@ -343,7 +484,15 @@ Image warp_image(const Image& canvas, const Homography& T, const Box& crop) {
 CanvasRows canvas_rows(const Image& canvas) {
     CanvasRows rows{canvas.width(), canvas.height(), {}};
     rows.rows.resize(static_cast<std::size_t>(canvas.height()));
-    for (int j = 0; j < canvas.height(); ++j) rows.rows[static_cast<std::size_t>(j)] = canvas.row(j);
+    const std::size_t n = static_cast<std::size_t>(canvas.width());
+    for (int j = 0; j < canvas.height(); ++j) {
+        const std::uint8_t* row = canvas.row(j);
+        // A row equal to the one above shares its bytes, so that the warp
+        // sees the repeats.
+        if (j > 0 && std::memcmp(row, rows.rows[static_cast<std::size_t>(j - 1)], n) == 0)
+            row = rows.rows[static_cast<std::size_t>(j - 1)];
+        rows.rows[static_cast<std::size_t>(j)] = row;
+    }
     return rows;
 }
 

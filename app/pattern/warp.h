@@ -93,6 +93,8 @@ struct CanvasRows {
     int height = 0;
     std::vector<const std::uint8_t*> rows;
 };
+// The rows of `canvas`; a row equal to the one above it shares that row's
+// bytes.
 CanvasRows canvas_rows(const Image& canvas);
 
 // Row r of warp_image's picture, columns col_begin .. col_end - 1 of the

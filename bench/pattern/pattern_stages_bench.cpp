@@ -56,6 +56,25 @@ void BM_Warp(benchmark::State& state) {
 }
 BENCHMARK(BM_Warp)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The warp's arithmetic alone: every row of the job's warp into one reused
+// row, so that no fresh memory is touched. Jobs a, b and d (1440 ppi,
+// 200 x 100 mm, 60 lpi).
+void BM_WarpRows(benchmark::State& state) {
+    const Job jobs[] = {kJobs[0], kJobs[1], {1440, 200, 100, 60}};
+    const PatternJob job = laid_job(jobs[state.range(0)], "edge");
+    const WarpPoints p = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    const Homography T = estimate_homography(p.refpoints, p.mpoints);
+    const CanvasRows rows = canvas_rows(job.inter->im);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(rows.width));
+    for (auto _ : state) {
+        for (int r = 0; r < rows.height; ++r) warp_row(rows, T, r, 0, rows.width, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double pixels = static_cast<double>(rows.width) * rows.height;
+    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WarpRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Margins(benchmark::State& state) {
     PatternJob job = laid_job(kJobs[state.range(0)], "edge");
     const Image annotated = job.inter->im;

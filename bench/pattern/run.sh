@@ -16,6 +16,8 @@
 #   d  1440 ppi, 200 x 100 mm, 60 lpi, scale 0.1
 #   m  2880 ppi, 1000 x 150 mm, 40 lpi, scale 0.05: a strip a metre wide
 #      (about 1.9 G pixels; run it by name, it is not in the default set)
+# The desktop program's in-memory path (the whole image held until its save
+# dialog) is measured by build/bench/pattern/pattern_in_memory_peak JOB.
 # The patterns are written to a temporary folder and removed afterwards; job
 # c writes about 0.6 GB, m about 1.9 GB. Needs /usr/bin/time (package "time").
 set -euo pipefail

@@ -36,6 +36,12 @@ public:
     // Writes all `size` bytes at the current position; throws on failure.
     void write(const void* data, std::size_t size);
 
+    // Asks the system to start writing what has been written so far to disk
+    // without waiting for it, so that commit() finds less left to flush when
+    // a large file is written piece by piece (Linux; elsewhere it does
+    // nothing). Failures are left for commit() to find.
+    void start_writeback() noexcept;
+
     // Flushes the file to disk and renames it over the target, then flushes
     // the folder. Throws std::runtime_error naming the target on failure; the
     // previous file, if any, is then left as it was and nothing is left behind.

@@ -15,10 +15,14 @@
 namespace lenvra {
 
 // The bytes of a band: whole strips of about this size (at least one strip).
-inline constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+// Two bands are held, one drawn while the other is written. Their pages are
+// new memory, slow to touch the first time, while every band ends with the
+// drawing threads waiting for each other: a few MiB balance the two.
+inline constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 
-// Seconds spent drawing, and waiting for the writing (which overlaps the
-// drawing of the next band), for the timings.
+// Seconds spent drawing (with the writing of each band but the last, which
+// overlaps it), and writing the last band and closing the file, for the
+// timings.
 struct StreamTimes {
     double draw = 0;
     double save = 0;

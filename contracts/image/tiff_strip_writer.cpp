@@ -1,16 +1,19 @@
 // The strip writer. Uncompressed strips go to libtiff straight from the
-// caller's rows; Deflate strips are compressed here with zlib, several at a
-// time, and handed to libtiff as raw strips (a Deflate strip is one zlib
+// caller's rows; Deflate strips are compressed here with libdeflate, several
+// at a time, and handed to libtiff as raw strips (a Deflate strip is one zlib
 // stream); LZW strips go through libtiff's own encoder.
 #include "image/tiff_strip_writer.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,21 +26,51 @@ namespace lenvra {
 
 namespace {
 
+// libdeflate's level for the strips. The pattern is long runs of black and
+// white with grey pixels at the line edges: levels 2 to 4 pack such strips
+// to a few percent, about 1.6 times faster than zlib's fastest level and
+// into a third fewer bytes; 2 is the fastest of them here (level 1 is
+// slower on this kind of picture).
+constexpr int kDeflateLevel = 2;
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
 // One zlib stream of `size` bytes into `out` (resized to it; its capacity is
-// kept for the next band). The fastest level: the pattern is long runs of
-// black and white, which it packs to a few percent. (Run-length matches
-// alone, Z_RLE, save a tenth of the time but make files twice as large.)
-bool deflate_strip(const std::uint8_t* data, uLong size, std::vector<std::uint8_t>& out) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out.resize(deflateBound(&z, size));
-    z.next_in = const_cast<Bytef*>(data);  // zlib only reads it
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    out.resize(z.total_out);
-    return deflateEnd(&z) == Z_OK && done;
+// kept for the next band). The stream depends only on the bytes, not on the
+// compressor that made it.
+bool deflate_strip(libdeflate_compressor* c, const std::uint8_t* data, std::size_t size,
+                   std::vector<std::uint8_t>& out) {
+    out.resize(libdeflate_zlib_compress_bound(c, size));
+    const std::size_t n = libdeflate_zlib_compress(c, data, size, out.data(), out.size());
+    out.resize(n);
+    return n != 0;
+}
+
+// The strips of a band: `count` strips `bytes` long from `rows`, the last one
+// `last_bytes` long.
+struct StripSpan {
+    const std::uint8_t* rows;
+    std::size_t bytes;
+    std::size_t last_bytes;
+};
+
+// Packs the strips of `band` into packed[0 .. count), one task each, each
+// with the compressor of the thread that runs it; ok[k] tells whether strip
+// k was packed. Waits for them all.
+void pack_strips(libdeflate_compressor* const* compressors, StripSpan band, std::uint32_t count,
+                 std::vector<std::uint8_t>* packed, char* ok) {
+#pragma omp taskloop grainsize(1)
+    for (std::uint32_t k = 0; k < count; ++k) {
+        try {
+            ok[k] = deflate_strip(compressors[omp_get_thread_num()], band.rows + std::size_t{k} * band.bytes,
+                                  k + 1 == count ? band.last_bytes : band.bytes, packed[k]);
+        } catch (...) {
+            ok[k] = 0;  // reported by the caller
+        }
+    }
 }
 
 // A resolution as the shortest text that reads back to the same double.
@@ -78,6 +111,7 @@ struct TiffStripWriter::State {
     std::uint32_t rows_per_strip = 0;
     std::uint32_t next_row = 0;
     std::vector<std::vector<std::uint8_t>> packed;  // one per strip of a band, reused
+    std::vector<Compressor> compressors;             // one per thread, made when first needed
 
     [[noreturn]] void fail(const std::string& fallback) {
         codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno)) : messages.reason(fallback));
@@ -155,14 +189,30 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
 
     if (s.compression == TiffCompression::Deflate) {
         if (s.packed.size() < strips) s.packed.resize(strips);
-        bool failed = false;
-#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed)
-        for (std::uint32_t k = 0; k < strips; ++k) {
-            const uLong raw = static_cast<uLong>(strip_rows(k) * s.row_bytes);
-            std::vector<std::uint8_t>& out = s.packed[k];
-            failed = !deflate_strip(strip_data(k), raw, out) || failed;
+        // Each strip is a task. Called by a thread of a team (a band written
+        // while the team draws the next), the team's threads take the tasks
+        // up as they finish their share of the drawing; otherwise a team of
+        // its own does them.
+        const bool in_team = omp_in_parallel() != 0;
+        const int team = in_team ? omp_get_num_threads()
+                                 : std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(strips)));
+        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(team); ++k) {
+            s.compressors.emplace_back(libdeflate_alloc_compressor(kDeflateLevel));
+            if (!s.compressors.back()) throw std::bad_alloc();
         }
-        if (failed) codec::fail_write(s.path, "zlib could not compress a strip");
+        std::vector<char> packed_ok(strips, 0);
+        std::vector<libdeflate_compressor*> compressors;
+        for (const Compressor& c : s.compressors) compressors.push_back(c.get());
+        const StripSpan band{rows, s.rows_per_strip * s.row_bytes, (n - (strips - 1) * s.rows_per_strip) * s.row_bytes};
+        if (in_team) {
+            pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
+        } else {
+#pragma omp parallel num_threads(team)
+#pragma omp single
+            pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
+        }
+        if (std::find(packed_ok.begin(), packed_ok.end(), 0) != packed_ok.end())
+            codec::fail_write(s.path, "could not compress a strip");
     }
     for (std::uint32_t k = 0; k < strips; ++k) {
         auto* data = const_cast<std::uint8_t*>(strip_data(k));  // libtiff only reads it
@@ -186,6 +236,9 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
         if (written < 0 || written != expected) s.fail("write error");
     }
     s.next_row += n;
+    // Strips written are final: their flush to disk can start while the next
+    // band is made, rather than all at once in commit().
+    s.file->start_writeback();
 }
 
 void TiffStripWriter::commit() {

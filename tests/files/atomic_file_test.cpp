@@ -80,6 +80,25 @@ TEST_P(AtomicFileTest, CommitReplacesTheTargetAndLeavesNoOtherName) {
     }
 }
 
+TEST_P(AtomicFileTest, WritebackStartedEarlyLeavesTheTargetUntilCommit) {
+    const auto target = dir_ / "out.tif";
+    for (const bool commit : {false, true}) {
+        write_bytes(target, "old contents");
+        {
+            AtomicFile file(target);
+            file.write("new", 3);
+            file.start_writeback();
+            EXPECT_EQ(read_bytes(target), "old contents");
+            file.write(" contents", 9);
+            file.start_writeback();
+            EXPECT_EQ(read_bytes(target), "old contents");
+            if (commit) file.commit();
+        }
+        EXPECT_EQ(read_bytes(target), commit ? "new contents" : "old contents");
+        EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"out.tif"});
+    }
+}
+
 TEST_P(AtomicFileTest, CreatesANewFileWithTheUsualPermissions) {
     const auto target = dir_ / "new.txt";
     {

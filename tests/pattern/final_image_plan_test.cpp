@@ -8,6 +8,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,34 @@ TEST(FinalImagePlan, RowsOutsideTheImageAreRefused) {
     EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size()), std::out_of_range);
 }
 
+TEST(FinalImagePlan, WorkAlongsideTheDrawingRunsOnceAndItsFailureIsThrownAfterIt) {
+    toolkit::ScriptedToolkit tk;
+    PatternJob job = prepared(kCases[3].in);
+    const FinalImagePlan plan(job, tk);
+    const Image whole = draw_final_image(plan);
+    const int threads = omp_get_max_threads();
+    const std::size_t stride = static_cast<std::size_t>(plan.width());
+    for (int t : {1, 2, 3}) {
+        omp_set_num_threads(t);
+        for (const bool fails : {false, true}) {
+            std::vector<std::uint8_t> rows(static_cast<std::size_t>(plan.height()) * stride);
+            std::atomic<int> runs{0};
+            auto alongside = [&] {
+                ++runs;
+                if (fails) throw std::runtime_error("cannot write");
+            };
+            if (fails)
+                EXPECT_THROW(plan.draw_rows(0, plan.height(), rows.data(), stride, alongside), std::runtime_error);
+            else
+                plan.draw_rows(0, plan.height(), rows.data(), stride, alongside);
+            EXPECT_EQ(runs.load(), 1) << t << " threads";
+            // Every row is drawn, also when the work alongside failed.
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), whole.data())) << t << " threads, fails " << fails;
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
 class TempFolder {
 public:
     TempFolder() : path_(fs::temp_directory_path() / ("lenvra-plan-test-" + std::to_string(::getpid()))) {
@@ -219,6 +248,16 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
             stream_final_image(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
             EXPECT_TRUE(open_image(packed) == whole);
             EXPECT_LT(fs::file_size(packed), fs::file_size(dir.path() / "saved.tif") / 4);
+            // The same file whatever the bands and the number of threads.
+            const std::string first = file_bytes(packed);
+            const int threads = omp_get_max_threads();
+            for (int t : {1, 2, 3})
+                for (std::size_t band_bytes : {std::size_t{1}, kBandBytes}) {
+                    omp_set_num_threads(t);
+                    stream_final_image(plan, packed, job.printden, job.ver_printden, compression, band_bytes);
+                    EXPECT_TRUE(file_bytes(packed) == first) << t << " threads, bands of " << band_bytes;
+                }
+            omp_set_num_threads(threads);
         }
     }
 }

@@ -273,6 +273,45 @@ TEST(WarpImage, EqualsTheReferenceLoopForSkewedTransforms) {
     }
 }
 
+TEST(CanvasRows, RowsEqualToTheRowAboveShareItsBytes) {
+    Image im(5, 6);
+    const std::uint8_t rows[6][5] = {{0, 255, 0, 255, 0}, {0, 255, 0, 255, 0}, {0, 255, 0, 255, 7},
+                                     {0, 255, 0, 255, 0}, {0, 255, 0, 255, 0}, {0, 255, 0, 255, 0}};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 5; ++x) im.at(x, y) = rows[y][x];
+    const CanvasRows c = canvas_rows(im);
+    ASSERT_EQ(c.rows.size(), 6u);
+    EXPECT_EQ(c.rows[1], c.rows[0]);
+    EXPECT_NE(c.rows[2], c.rows[1]);
+    EXPECT_NE(c.rows[3], c.rows[2]);
+    EXPECT_EQ(c.rows[4], c.rows[3]);
+    EXPECT_EQ(c.rows[5], c.rows[3]);
+    for (int y = 0; y < 6; ++y) EXPECT_TRUE(std::equal(c.rows[y], c.rows[y] + 5, rows[y])) << y;
+}
+
+// A grating row with a band of another row laid across it (greys among its
+// lines), as a pattern's canvas is: output rows whose neighbours all lie in
+// one band read a single row; those that reach the band's edges, the
+// canvas's top or bottom, or the outside, read several.
+TEST(WarpImage, EqualsTheReferenceLoopOnCanvasesOfRepeatedRows) {
+    struct Case {
+        int w, h, band_top, band_rows, shift;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {1500, 60, 20, 25, 40, "edge"},   {1500, 60, 20, 25, 40, "center"}, {997, 33, 0, 33, 500, "edge"},
+        {997, 33, 0, 1, 996, "center"},   {640, 41, 40, 1, 7, "edge"},      {640, 41, 5, 0, 639, "center"},
+    };
+    for (const Case& c : cases) {
+        Image src = grating(c.w, c.h, 24, 11, 13, 255, 0);
+        for (int y = c.band_top; y < c.band_top + c.band_rows; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (x % 24 < 11) src.at(x, y) = static_cast<std::uint8_t>(x % 7 == 0 ? 128 : x % 5 == 0 ? 255 : 0);
+        EXPECT_EQ(mismatches(src, c.shift, c.w, 24, c.mode), 0)
+            << c.w << " x " << c.h << ", band " << c.band_top << "+" << c.band_rows << ", " << c.mode;
+    }
+}
+
 TEST(WarpImage, PositionsAtTheEndOfTheIntRangeReadWhite) {
     // Every position maps to x = c + 2147483646.3: far right of the canvas, up
     // to the last column an int can count, so the picture is white.
