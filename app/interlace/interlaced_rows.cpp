@@ -1,9 +1,9 @@
 #include "interlace/interlaced_rows.h"
 
 #include <cstring>
-#include <exception>
 #include <vector>
 
+#include "image/parallel_rows.h"
 #include "interlace/view_modes.h"
 
 namespace lenvra {
@@ -31,53 +31,48 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
     const std::size_t canvas_bytes = background_.row_bytes();
     const std::size_t view_bytes = static_cast<std::size_t>(views_.width()) * ch;
     const bool identity = calibration_.identity();
-    std::exception_ptr alongside_error;
-#pragma omp parallel if (y1 - y0 > 1)
-    {
-        if (alongside) {
-#pragma omp single nowait
-            {
-                try {
-                    alongside();
-                } catch (...) {
-                    alongside_error = std::current_exception();
-                }
-            }
-        }
-        // Per thread: the canvas row (unless the calibration keeps it as it
-        // is, when the final row is the canvas row), each view's row and its
-        // widened copy, the calibration's line.
-        std::vector<std::uint8_t> canvas(identity ? 0 : canvas_bytes);
-        std::vector<ViewRows::Scratch> scratch(static_cast<std::size_t>(nim));
-        std::vector<std::vector<std::uint8_t>> widened(static_cast<std::size_t>(nim));
-        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(nim));
-        const std::vector<std::int64_t> limit(static_cast<std::size_t>(nim), views_.width());
-        std::vector<std::uint8_t> line = identity ? std::vector<std::uint8_t>() : calibration_.make_line();
-        // Dynamic: the thread that ran `alongside` takes the rows left.
-#pragma omp for schedule(dynamic, 4)
-        for (int y = y0; y < y1; ++y) {
+    // Per thread: the canvas row (unless the calibration keeps it as it is,
+    // when the final row is the canvas row), each view's row and its widened
+    // copy, the calibration's line.
+    struct Scratch {
+        std::vector<std::uint8_t> canvas;
+        std::vector<ViewRows::Scratch> views;
+        std::vector<std::vector<std::uint8_t>> widened;
+        std::vector<const std::uint8_t*> rows;
+        std::vector<std::uint8_t> line;
+    };
+    const std::vector<std::int64_t> limit(static_cast<std::size_t>(nim), views_.width());
+    draw_rows_alongside(
+        y0, y1, alongside,
+        [&] {
+            const std::size_t n = static_cast<std::size_t>(nim);
+            return Scratch{std::vector<std::uint8_t>(identity ? 0 : canvas_bytes),
+                           std::vector<ViewRows::Scratch>(n),
+                           std::vector<std::vector<std::uint8_t>>(n),
+                           std::vector<const std::uint8_t*>(n),
+                           identity ? std::vector<std::uint8_t>() : calibration_.make_line()};
+        },
+        [&](int y, Scratch& s) {
             std::uint8_t* final_row = out + static_cast<std::size_t>(y - y0) * row_bytes;
-            std::uint8_t* row = identity ? final_row : canvas.data();
+            std::uint8_t* row = identity ? final_row : s.canvas.data();
             std::memcpy(row, background_.row(0), canvas_bytes);
             const std::int64_t r = y - at_.ver_offset;
             if (r >= 0 && r < views_.height()) {
                 for (int j = 0; j < nim; ++j) {
                     const std::size_t k = static_cast<std::size_t>(j);
-                    rows[k] = views_.row(j, static_cast<int>(r), scratch[k]);
+                    s.rows[k] = views_.row(j, static_cast<int>(r), s.views[k]);
                     const int from = channels(views_.mode(j));
                     if (from != ch) {
-                        widened[k].resize(view_bytes);
-                        widen_row(rows[k], from, widened[k].data(), ch, views_.width());
-                        rows[k] = widened[k].data();
+                        s.widened[k].resize(view_bytes);
+                        widen_row(s.rows[k], from, s.widened[k].data(), ch, views_.width());
+                        s.rows[k] = s.widened[k].data();
                     }
                 }
-                interlacer_->lay(row, rows.data(), limit.data());
+                interlacer_->lay(row, s.rows.data(), limit.data());
             }
             if (targets_) targets_->paste(row, y);
-            if (!identity) calibration_.resample(row, final_row, line);
-        }
-    }
-    if (alongside_error) std::rethrow_exception(alongside_error);
+            if (!identity) calibration_.resample(row, final_row, s.line);
+        });
 }
 
 std::uint64_t InterlacedRows::thread_bytes(const InterlacePlan& plan) {

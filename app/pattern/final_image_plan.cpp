@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image/parallel_rows.h"
 #include "numbers/rounding.h"
 #include "pattern/annotate.h"
 #include "pattern/margins.h"
@@ -217,34 +217,25 @@ void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t st
     if (y0 < 0 || y1 > p.margins_height || y0 > y1)
         throw std::out_of_range("pattern: rows " + std::to_string(y0) + " to " + std::to_string(y1) +
                                 " are not rows of the final image");
-    std::exception_ptr alongside_error;
-#pragma omp parallel if (y1 - y0 > 1)
-    {
-        if (alongside) {
-#pragma omp single nowait
-            {
-                try {
-                    alongside();
-                } catch (...) {
-                    alongside_error = std::current_exception();
-                }
-            }
-        }
-        std::vector<std::uint8_t> spare;
-        std::vector<std::uint8_t> row(p.calibration ? static_cast<std::size_t>(p.margins_width) : 0);
-        std::vector<std::uint8_t> line = p.calibration ? p.calibration->make_line() : std::vector<std::uint8_t>{};
-#pragma omp for schedule(dynamic, 4)
-        for (int y = y0; y < y1; ++y) {
+    struct Scratch {
+        std::vector<std::uint8_t> spare, row, line;
+    };
+    draw_rows_alongside(
+        y0, y1, alongside,
+        [&p] {
+            return Scratch{{},
+                           std::vector<std::uint8_t>(p.calibration ? static_cast<std::size_t>(p.margins_width) : 0),
+                           p.calibration ? p.calibration->make_line() : std::vector<std::uint8_t>{}};
+        },
+        [&](int y, Scratch& s) {
             std::uint8_t* dst = out + static_cast<std::size_t>(y - y0) * stride;
             if (!p.calibration) {
-                p.margins_row(y, dst, spare);
+                p.margins_row(y, dst, s.spare);
             } else {
-                p.margins_row(y, row.data(), spare);
-                p.calibration->resample(row.data(), dst, line);
+                p.margins_row(y, s.row.data(), s.spare);
+                p.calibration->resample(s.row.data(), dst, s.line);
             }
-        }
-    }
-    if (alongside_error) std::rethrow_exception(alongside_error);
+        });
 }
 
 Image draw_final_image(const FinalImagePlan& plan) {
