@@ -44,7 +44,8 @@ struct HalfPlan {
     std::vector<double> padded;
 };
 
-HalfPlan plan_half(int w, double interden, double printden) {
+// The sizes of a half's resampling, without its weights.
+HalfPlan half_sizes(int w, double interden, double printden) {
     const double pix_den_ratio = printden / interden;
     if (!(pix_den_ratio > 0) || !std::isfinite(pix_den_ratio))
         throw std::invalid_argument("calibration: the density ratio " + std::to_string(printden) + " / " +
@@ -62,18 +63,27 @@ HalfPlan plan_half(int w, double interden, double printden) {
                                   std::to_string(kept) + " pixels per half)");
     plan.kept = static_cast<int>(kept);
     plan.computed = static_cast<int>(std::min<std::int64_t>(kept, plan.p2));
+    return plan;
+}
+
+// The whole plan for rows of `channels` channels: the weights, padded for
+// colour rows.
+HalfPlan plan_half(int w, double interden, double printden, int channels) {
+    HalfPlan plan = half_sizes(w, interden, printden);
     if (plan.computed > 0 && plan.p2 != plan.p1) {
         plan.weights = bicubic_weights(static_cast<int>(plan.p1), static_cast<int>(plan.p2));
         for (int x = 0; x < plan.computed; ++x) {
             plan.reach = std::max(plan.reach, plan.weights.start[x] + plan.weights.count[x]);
             plan.taps = std::max(plan.taps, plan.weights.count[x]);
         }
-        const ResampleWeights& rw = plan.weights;
-        plan.padded.assign(static_cast<std::size_t>(plan.computed) * plan.taps, 0.0);
-        for (int x = 0; x < plan.computed; ++x) {
-            plan.reach = std::max(plan.reach, rw.start[x] + plan.taps);
-            std::copy_n(&rw.weight[static_cast<std::size_t>(x) * rw.taps], rw.count[x],
-                        &plan.padded[static_cast<std::size_t>(x) * plan.taps]);
+        if (channels > 1) {
+            const ResampleWeights& rw = plan.weights;
+            plan.padded.assign(static_cast<std::size_t>(plan.computed) * plan.taps, 0.0);
+            for (int x = 0; x < plan.computed; ++x) {
+                plan.reach = std::max(plan.reach, rw.start[x] + plan.taps);
+                std::copy_n(&rw.weight[static_cast<std::size_t>(x) * rw.taps], rw.count[x],
+                            &plan.padded[static_cast<std::size_t>(x) * plan.taps]);
+            }
         }
     }
     return plan;
@@ -209,7 +219,7 @@ bool worth_threads(const Image& out) { return out.size_bytes() > (1u << 16); }
 }  // namespace
 
 Calibrated calim(const Image& half, double interden, double printden) {
-    const HalfPlan plan = plan_half(half.width(), interden, printden);
+    const HalfPlan plan = plan_half(half.width(), interden, printden, half.channels());
     Calibrated result{Image(plan.kept, half.height(), half.mode(), Image::uninitialized), plan.rfactor};
     Image& out = result.image;
     const int ch = half.channels();
@@ -231,7 +241,7 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
         throw std::invalid_argument("calibration: an image narrower than 2 pixels has no halves to resample");
     // An odd last column is dropped so that both halves are resampled alike.
     const int center = inter.width() / 2;
-    const HalfPlan plan = plan_half(center, interden, printden);
+    const HalfPlan plan = plan_half(center, interden, printden, inter.channels());
     Calibrated result{Image(2 * plan.kept, inter.height(), inter.mode(), Image::uninitialized), plan.rfactor};
     Image& out = result.image;
     const int ch = inter.channels();
@@ -252,7 +262,7 @@ CenteredRowResampler::CenteredRowResampler(int width, int channels, double inter
     : channels_(channels), center_(width / 2) {
     if (width < 2)
         throw std::invalid_argument("calibration: an image narrower than 2 pixels has no halves to resample");
-    plan_ = std::make_unique<const Plan>(Plan{plan_half(center_, interden, printden)});
+    plan_ = std::make_unique<const Plan>(Plan{plan_half(center_, interden, printden, channels)});
     identity_ = width % 2 == 0 && plan_->half.p2 == plan_->half.p1;
 }
 
@@ -282,7 +292,7 @@ void Interlace::calibrate(double lpic_, double print_den_) {
     // A canvas of even width already at the print density (p2 == p1) comes
     // out exactly as it is: keep it rather than copy a print-sized image.
     const HalfPlan identity = im.width() >= 2 && im.width() % 2 == 0
-                                  ? plan_half(im.width() / 2, cur_den, print_den_)
+                                  ? half_sizes(im.width() / 2, cur_den, print_den_)
                                   : HalfPlan{};
     if (identity.p1 > 0 && identity.p2 == identity.p1) {
         rfactor = identity.rfactor;
