@@ -24,13 +24,11 @@ int band_rows(std::size_t row_bytes, int height, int strip, std::size_t band_byt
 }  // namespace
 
 std::uint64_t band_buffer_bytes(int width, int height, Mode mode, std::size_t band_bytes) {
-    // A band is whole strips of at most a strip's worth of bytes or one row
-    // each: at most band_bytes and one more strip, and never more than the image.
-    const std::uint64_t row_bytes = static_cast<std::uint64_t>(std::max(width, 0)) * channels(mode);
-    const std::uint64_t image = row_bytes * static_cast<std::uint64_t>(std::max(height, 0));
-    const std::uint64_t strip = std::max<std::uint64_t>(row_bytes, kMaxStripBytes);
-    const std::uint64_t band = std::min<std::uint64_t>(image, band_bytes + strip);
-    return band < image ? 2 * band : band;
+    if (width < 1 || height < 1) return 0;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * channels(mode);
+    const int band = band_rows(row_bytes, height, tiff_rows_per_strip(row_bytes, height), band_bytes);
+    const std::uint64_t one = static_cast<std::uint64_t>(std::min(band, height)) * row_bytes;
+    return height > band ? 2 * one : one;
 }
 
 StreamTimes stream_tiff_bands(const std::filesystem::path& path, int width, int height, Mode mode, double xres,

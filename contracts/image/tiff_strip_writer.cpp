@@ -134,8 +134,7 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
     s.compression = compression;
     s.row_bytes = static_cast<std::size_t>(width) * lenvra::channels(mode);
     s.height = static_cast<std::uint32_t>(height);
-    s.rows_per_strip =
-        static_cast<std::uint32_t>(std::clamp<std::size_t>(kMaxStripBytes / s.row_bytes, 1, s.height));
+    s.rows_per_strip = static_cast<std::uint32_t>(tiff_rows_per_strip(s.row_bytes, height));
     const std::uint64_t strips = (s.height + s.rows_per_strip - 1) / s.rows_per_strip;
     // Pixels, the strip offset and size tables, and room for the header and
     // tags; compressed strips are counted at their worst (LZW's codes can
@@ -172,6 +171,10 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
 }
 
 TiffStripWriter::~TiffStripWriter() = default;
+
+int tiff_rows_per_strip(std::size_t row_bytes, int height) {
+    return static_cast<int>(std::clamp<std::size_t>(kMaxStripBytes / row_bytes, 1, static_cast<std::size_t>(height)));
+}
 
 int TiffStripWriter::rows_per_strip() const { return static_cast<int>(state_->rows_per_strip); }
 

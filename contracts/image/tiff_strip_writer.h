@@ -23,6 +23,10 @@ namespace lenvra {
 // system calls, yet small enough for readers that decode a strip at a time.
 inline constexpr std::size_t kMaxStripBytes = std::size_t{1} << 19;
 
+// The rows of a strip for rows of row_bytes (> 0) in an image `height` (> 0)
+// rows high.
+int tiff_rows_per_strip(std::size_t row_bytes, int height);
+
 enum class TiffCompression { None, Deflate, Lzw };
 
 // "none", "deflate" or "lzw"; throws std::invalid_argument otherwise.
