@@ -14,7 +14,7 @@ packages=(
   # locale sources, for the tests that read numbers under a decimal-comma locale
   locales
   # images and text
-  libtiff-dev libtiff-tools zlib1g-dev libdeflate-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  libtiff-dev libtiff-tools zlib1g-dev libisal-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # homography, logging
   libeigen3-dev libspdlog-dev
   # desktop program (Qt 6 Widgets) and running it without a display

@@ -1,10 +1,10 @@
 // The strip writer. Uncompressed strips go to libtiff straight from the
-// caller's rows; Deflate strips are compressed here with libdeflate, several
+// caller's rows; Deflate strips are compressed here with ISA-L's igzip, several
 // at a time, and handed to libtiff as raw strips (a Deflate strip is one zlib
 // stream); LZW strips go through libtiff's own encoder.
 #include "image/tiff_strip_writer.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -26,28 +26,60 @@ namespace lenvra {
 
 namespace {
 
-// libdeflate's level for the strips. The pattern is long runs of black and
-// white with grey pixels at the line edges: levels 2 to 4 pack such strips
-// to a few percent, about 1.6 times faster than zlib's fastest level and
-// into a third fewer bytes; 2 is the fastest of them here (level 1 is
-// slower on this kind of picture).
-constexpr int kDeflateLevel = 2;
+// Deflate strips are made with ISA-L's igzip at its level 1. The pattern is
+// long runs of black and white with grey pixels at the line edges: igzip
+// packs its strips to about 5 % about three times faster than libdeflate
+// (whose files are a fifth smaller) and six times faster than zlib's fastest
+// level (whose files are a fifth larger), so compressing costs a fraction of
+// drawing rather than as much again.
+constexpr std::uint32_t kDeflateLevel = 1;
 
-struct FreeCompressor {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+// A compressed strip's bytes: a buffer kept from band to band (not cleared:
+// the compressor writes what is read back) and the length used.
+struct PackedStrip {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
 };
-using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
 
-// One zlib stream of `size` bytes into `out` (resized to it; its capacity is
-// kept for the next band). The stream depends only on the bytes, not on the
-// compressor that made it.
-bool deflate_strip(libdeflate_compressor* c, const std::uint8_t* data, std::size_t size,
-                   std::vector<std::uint8_t>& out) {
-    out.resize(libdeflate_zlib_compress_bound(c, size));
-    const std::size_t n = libdeflate_zlib_compress(c, data, size, out.data(), out.size());
-    out.resize(n);
-    return n != 0;
-}
+// One thread's compressor: igzip's stream state and the level's buffer, both
+// large, so made once per thread and reused for every strip.
+class StripCompressor {
+public:
+    // One zlib stream of `size` bytes into `out`. The stream depends only on
+    // the bytes, not on the compressor that made it.
+    bool deflate(const std::uint8_t* data, std::size_t size, PackedStrip& out) {
+        // igzip falls back to stored blocks where it cannot shrink the data:
+        // the input, 5 bytes a block of at most 64 KiB, the zlib header and
+        // trailer, with room to spare.
+        const std::size_t bound = size + size / 1024 + 1024;
+        if (bound > UINT32_MAX) return false;
+        if (out.capacity < bound) {
+            out.bytes.reset(new std::uint8_t[bound]);
+            out.capacity = bound;
+        }
+        isal_zstream& s = *stream_;
+        isal_deflate_stateless_init(&s);
+        s.level = kDeflateLevel;
+        s.level_buf = level_buffer_.get();
+        s.level_buf_size = kLevelBufferBytes;
+        s.gzip_flag = IGZIP_ZLIB;
+        s.end_of_stream = 1;
+        s.flush = NO_FLUSH;
+        s.next_in = const_cast<std::uint8_t*>(data);  // igzip only reads it
+        s.avail_in = static_cast<std::uint32_t>(size);
+        s.next_out = out.bytes.get();
+        s.avail_out = static_cast<std::uint32_t>(out.capacity);
+        if (isal_deflate_stateless(&s) != COMP_OK) return false;
+        out.size = s.total_out;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kLevelBufferBytes = ISAL_DEF_LVL1_DEFAULT;
+    std::unique_ptr<isal_zstream> stream_ = std::make_unique<isal_zstream>();
+    std::unique_ptr<std::uint8_t[]> level_buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kLevelBufferBytes);
+};
 
 // The strips of a band: `count` strips `bytes` long from `rows`, the last one
 // `last_bytes` long.
@@ -60,13 +92,13 @@ struct StripSpan {
 // Packs the strips of `band` into packed[0 .. count), one task each, each
 // with the compressor of the thread that runs it; ok[k] tells whether strip
 // k was packed. Waits for them all.
-void pack_strips(libdeflate_compressor* const* compressors, StripSpan band, std::uint32_t count,
-                 std::vector<std::uint8_t>* packed, char* ok) {
+void pack_strips(StripCompressor* const* compressors, StripSpan band, std::uint32_t count,
+                 PackedStrip* packed, char* ok) {
 #pragma omp taskloop grainsize(1)
     for (std::uint32_t k = 0; k < count; ++k) {
         try {
-            ok[k] = deflate_strip(compressors[omp_get_thread_num()], band.rows + std::size_t{k} * band.bytes,
-                                  k + 1 == count ? band.last_bytes : band.bytes, packed[k]);
+            ok[k] = compressors[omp_get_thread_num()]->deflate(band.rows + std::size_t{k} * band.bytes,
+                                                               k + 1 == count ? band.last_bytes : band.bytes, packed[k]);
         } catch (...) {
             ok[k] = 0;  // reported by the caller
         }
@@ -110,8 +142,8 @@ struct TiffStripWriter::State {
     std::uint32_t height = 0;
     std::uint32_t rows_per_strip = 0;
     std::uint32_t next_row = 0;
-    std::vector<std::vector<std::uint8_t>> packed;  // one per strip of a band, reused
-    std::vector<Compressor> compressors;             // one per thread, made when first needed
+    std::vector<PackedStrip> packed;  // one per strip of a band, reused
+    std::vector<std::unique_ptr<StripCompressor>> compressors;  // one per thread, made when first needed
 
     [[noreturn]] void fail(const std::string& fallback) {
         codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno)) : messages.reason(fallback));
@@ -199,13 +231,11 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
         const bool in_team = omp_in_parallel() != 0;
         const int team = in_team ? omp_get_num_threads()
                                  : std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(strips)));
-        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(team); ++k) {
-            s.compressors.emplace_back(libdeflate_alloc_compressor(kDeflateLevel));
-            if (!s.compressors.back()) throw std::bad_alloc();
-        }
+        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(team); ++k)
+            s.compressors.push_back(std::make_unique<StripCompressor>());
         std::vector<char> packed_ok(strips, 0);
-        std::vector<libdeflate_compressor*> compressors;
-        for (const Compressor& c : s.compressors) compressors.push_back(c.get());
+        std::vector<StripCompressor*> compressors;
+        for (const auto& c : s.compressors) compressors.push_back(c.get());
         const StripSpan band{rows, s.rows_per_strip * s.row_bytes, (n - (strips - 1) * s.rows_per_strip) * s.row_bytes};
         if (in_team) {
             pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
@@ -228,8 +258,8 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
                 written = TIFFWriteRawStrip(t, first_strip + k, data, bytes);
                 break;
             case TiffCompression::Deflate:
-                expected = static_cast<tmsize_t>(s.packed[k].size());
-                written = TIFFWriteRawStrip(t, first_strip + k, s.packed[k].data(), expected);
+                expected = static_cast<tmsize_t>(s.packed[k].size);
+                written = TIFFWriteRawStrip(t, first_strip + k, s.packed[k].bytes.get(), expected);
                 break;
             case TiffCompression::Lzw:
                 expected = bytes;  // libtiff counts the bytes it was given

@@ -31,6 +31,19 @@ Image striped(int width, int height, Mode mode) {
     return img;
 }
 
+// Bytes that do not compress: Deflate strips fall back to stored blocks, a
+// little larger than the rows.
+Image noise(int width, int height, Mode mode) {
+    Image img(width, height, mode);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (std::uint8_t* p = img.row(y); p != img.row(y) + img.row_bytes(); ++p) {
+            state = state * 1664525u + 1013904223u;
+            *p = static_cast<std::uint8_t>(state >> 24);
+        }
+    return img;
+}
+
 std::uint16_t compression_of(const std::filesystem::path& path) {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     if (tif == nullptr) return 0;
@@ -60,7 +73,8 @@ TEST(TiffStripWriter, EveryCompressionDecodesToTheRowsGivenWhateverTheBandsAndTh
     TempDir dir;
     const int threads = omp_get_max_threads();
     // 4001 grey bytes a row: 131 rows a strip, so 7 strips and a short last one.
-    for (const Image& img : {striped(4001, 933, Mode::L), striped(1203, 77, Mode::RGB), striped(37, 5, Mode::RGBA)}) {
+    for (const Image& img : {striped(4001, 933, Mode::L), striped(1203, 77, Mode::RGB), striped(37, 5, Mode::RGBA),
+                             noise(4001, 300, Mode::L)}) {
         std::vector<std::uint8_t> first;
         for (const Case& c : cases) {
             for (const int strips_per_band : {1, 3, 1000}) {
