@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -121,18 +122,36 @@ Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes)
                     layout};
 }
 
-// The tick ruler: white, with the ticks at its left edge. Ticks are black, so
-// filling their boxes is the same as pasting black tick images.
-Image make_tick_ruler(const PatternJob& job, const AnnotationPasses& passes, int ruler_width) {
-    Image ruler(ruler_width, to_int(job.nph, "pattern height"), Mode::L, kWhite);
-    const std::int64_t tick_w = mm2pix(PatternJob::tickMargin - 2, job.gamma);
-    const std::int64_t bold_w = mm2pix(PatternJob::tickMargin, job.gamma);
+// The tick ruler: white, with the ticks at its left edge. Ticks are black
+// boxes from the left edge, so each row is black as far as the widest tick
+// over it reaches and white beyond: a few distinct rows.
+SharedRows make_tick_ruler(const PatternJob& job, const AnnotationPasses& passes, int ruler_width) {
+    const int height = to_int(job.nph, "pattern height");
+    const std::int64_t tick_w = std::clamp<std::int64_t>(mm2pix(PatternJob::tickMargin - 2, job.gamma), 0, ruler_width);
+    const std::int64_t bold_w = std::clamp<std::int64_t>(mm2pix(PatternJob::tickMargin, job.gamma), 0, ruler_width);
     const std::int64_t lw = PatternJob::l_width;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(ruler_width), 255);
+    SharedRows ruler(ruler_width, height, Mode::L, row.data());
+    std::vector<std::int64_t> black(static_cast<std::size_t>(height), 0);  // each row's black width
+    auto cover = [&](std::int64_t top, std::int64_t bottom, std::int64_t w) {
+        for (std::int64_t y = std::max<std::int64_t>(top, 0); y < std::min<std::int64_t>(bottom, height); ++y)
+            black[static_cast<std::size_t>(y)] = std::max(black[static_cast<std::size_t>(y)], w);
+    };
     for (const TickMark& t : passes.ticks) {
         if (t.bold)
-            fill(ruler, Box{0, t.row - 1, bold_w, t.row - 1 + 2 * lw}, kBlack);
+            cover(t.row - 1, t.row - 1 + 2 * lw, bold_w);
         else
-            fill(ruler, Box{0, t.row, tick_w, t.row + lw}, kBlack);
+            cover(t.row, t.row + lw, tick_w);
+    }
+    std::vector<std::int64_t> widths{tick_w};
+    if (bold_w != tick_w) widths.push_back(bold_w);
+    for (const std::int64_t w : widths) {
+        if (w == 0) continue;
+        std::fill(row.begin(), row.end(), 255);
+        std::fill(row.begin(), row.begin() + w, 0);
+        const std::size_t k = ruler.add(row.data());
+        for (int y = 0; y < height; ++y)
+            if (black[static_cast<std::size_t>(y)] == w) ruler.assign(y, y + 1, k);
     }
     return ruler;
 }
@@ -150,14 +169,21 @@ Image make_label(const PatternJob& job, const Font& font, const std::string& tex
 }
 
 // The label column: white, labels pasted at its left edge in drawing order
-// (later labels cover earlier ones where they overlap).
-Image make_label_column(const PatternJob& job, const Measured& m) {
+// (later labels cover earlier ones where they overlap). Only the rows the
+// labels reach differ from white: each run of rows that overlapping labels
+// cover is drawn as a band of its own, its labels pasted in drawing order.
+SharedRows make_label_column(const PatternJob& job, const Measured& m) {
     const AnnotationPasses& passes = m.passes;
-    Image column(to_int(m.layout.lpi_column_width, "label column width"),
-                 to_int(job.nph, "pattern height"), Mode::L, kWhite);
+    const int width = to_int(m.layout.lpi_column_width, "label column width");
+    const int height = to_int(job.nph, "pattern height");
     const double nph = static_cast<double>(job.nph);
-    Image centre_label;
-    bool have_centre = false;
+    struct Placed {
+        std::size_t label;  // in `labels`
+        std::int64_t top, begin, end;  // its top row and the rows of the column it covers
+    };
+    std::vector<Image> labels;
+    std::vector<Placed> placed;  // in drawing order
+    std::optional<std::size_t> centre_label;
     for (std::size_t i = 0; i < passes.rows.size(); ++i) {
         const LabelledRow& row = passes.rows[i];
         const Box& box = m.label_boxes[i];
@@ -167,16 +193,32 @@ Image make_label_column(const PatternJob& job, const Measured& m) {
         const std::string& text = m.label_texts[i];
         const bool is_centre =
             (i == 0 || i == passes.upward_rows) && text == m.label_texts[0];
-        Image fresh;
-        if (!is_centre || !have_centre) fresh = make_label(job, m.label_font, text, box);
-        if (is_centre && !have_centre) {
-            centre_label = std::move(fresh);
-            have_centre = true;
+        if (!is_centre || !centre_label) {
+            labels.push_back(make_label(job, m.label_font, text, box));
+            if (is_centre) centre_label = labels.size() - 1;
         }
-        const Image& label = is_centre ? centre_label : fresh;
+        const std::size_t label = is_centre ? *centre_label : labels.size() - 1;
         const std::int64_t top =
-            row.linep - round_to_int(static_cast<double>(label.height()) / 2);
-        paste(column, label, 0, top);
+            row.linep - round_to_int(static_cast<double>(labels[label].height()) / 2);
+        const std::int64_t begin = std::max<std::int64_t>(top, 0);
+        const std::int64_t end = std::min<std::int64_t>(top + labels[label].height(), height);
+        if (begin < end && labels[label].width() > 0) placed.push_back({label, top, begin, end});
+    }
+
+    const std::vector<std::uint8_t> white(static_cast<std::size_t>(width), 255);
+    SharedRows column(width, height, Mode::L, white.data());
+    std::vector<Placed> by_row = placed;
+    std::stable_sort(by_row.begin(), by_row.end(), [](const Placed& a, const Placed& b) { return a.begin < b.begin; });
+    for (std::size_t first = 0; first < by_row.size();) {
+        std::int64_t band_begin = by_row[first].begin, band_end = by_row[first].end;
+        std::size_t next = first + 1;
+        for (; next < by_row.size() && by_row[next].begin < band_end; ++next)
+            band_end = std::max(band_end, by_row[next].end);
+        Image band(width, static_cast<int>(band_end - band_begin), Mode::L, kWhite);
+        for (const Placed& p : placed)
+            if (p.begin < band_end && p.end > band_begin) paste(band, labels[p.label], 0, p.top - band_begin);
+        for (int y = 0; y < band.height(); ++y) column.assign(band_begin + y, band_begin + y + 1, column.add(band.row(y)));
+        first = next;
     }
     return column;
 }
@@ -243,7 +285,7 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
 
     // The ruler, the label column and the header do not depend on each
     // other (each font has a FreeType library of its own): made side by side.
-    Image ruler, column;
+    SharedRows ruler, column;
     std::exception_ptr errors[3];
 #pragma omp parallel sections
     {
@@ -275,7 +317,7 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     if (job.pattern_mode == "center") {
-        Image mirrored = mirror(ruler);
+        SharedRows mirrored = ruler.mirrored(Mode::L);
         parts.pattern_left = column_width + ruler_width;
         parts.sides.push_back({column, 0});
         parts.sides.push_back({std::move(mirrored), column_width});
@@ -316,7 +358,7 @@ void annotate(PatternJob& job, toolkit::Toolkit& tk) {
     Image backim(width, height, Mode::L, kWhite);
     paste(backim, parts.header, 0, 0);
     paste(backim, pattern, parts.pattern_left, headerhp);
-    for (const AnnotationParts::Side& side : parts.sides) paste(backim, side.image, side.left, headerhp);
+    for (const AnnotationParts::Side& side : parts.sides) paste(backim, side.rows.image(Mode::L), side.left, headerhp);
     job.inter->im = std::move(backim);
     job.inter->ncells = static_cast<int>(trunc_to_int(width / job.inter->cs));
 }

@@ -26,6 +26,7 @@
 #include "image/image.h"
 #include "pattern/annotation_passes.h"
 #include "pattern/pattern_job.h"
+#include "pattern/shared_rows.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra {
@@ -74,9 +75,10 @@ struct AnnotationParts {
     Image dashed;  // one row of the dashed line, W wide
     // The white centre column ("center" with "bright"), drawn over the lines.
     std::optional<Box> centre_column;
-    // Pattern-high images beside the pattern: rulers and label columns.
+    // Pattern-high images beside the pattern: rulers and label columns,
+    // white but for their ticks and labels, so held as their distinct rows.
     struct Side {
-        Image image;
+        SharedRows rows;
         std::int64_t left = 0;
     };
     std::vector<Side> sides;

@@ -1,9 +1,5 @@
 #include "pattern/final_image_plan.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -53,13 +49,7 @@ struct FinalImagePlan::Parts {
     WarpPlan warp;
     std::int64_t col_begin = 0, col_end = 0;  // canvas columns the warp computes
 
-    AnnotationParts annotation;  // its sides and header are moved to the rows below
-    struct Side {
-        SharedRows rows;
-        std::int64_t left = 0;
-    };
-    std::vector<Side> sides;
-    SharedRows header;
+    AnnotationParts annotation;
     int annotated_width = 0;
     int annotated_height = 0;
 
@@ -99,12 +89,13 @@ struct FinalImagePlan::Parts {
         const std::int64_t headerhp = annotation.layout.headerhp;
         if (ya < headerhp) {
             std::memset(dst, kWhiteByte, static_cast<std::size_t>(annotated_width));
+            const Image& header = annotation.header;
             if (header.width() > 0) std::memcpy(dst, header.row(static_cast<int>(ya)), header.row_bytes());
             return;
         }
         const std::int64_t r = ya - headerhp;
         pattern_row(r, dst + annotation.pattern_left);
-        for (const Side& side : sides)
+        for (const AnnotationParts::Side& side : annotation.sides)
             std::memcpy(dst + side.left, side.rows.row(static_cast<int>(r)), side.rows.row_bytes());
     }
 
@@ -165,15 +156,6 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
 
     // The annotation.
     p->annotation = annotation_parts(job, W, tk);
-    // The sides and the header are white but for their ticks, labels and
-    // text: held as their distinct rows, they cost a few rows each.
-    for (AnnotationParts::Side& side : p->annotation.sides) {
-        p->sides.push_back({SharedRows(side.image), side.left});
-        side.image = Image();
-    }
-    p->annotation.sides.clear();
-    p->header = SharedRows(p->annotation.header);
-    p->annotation.header = Image();
     p->annotated_width = checked(p->annotation.layout.width, "the annotated width");
     p->annotated_height = checked(p->annotation.layout.height, "the annotated height");
     const int cs = inter.whole_cs();
@@ -185,7 +167,7 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
     p->margins_height = checked(p->annotated_height + 2 * job.marginhp, "the height with the margins");
     p->stripes = stripe_row(back_ncells, cs, 1);
     // Every row of a target is one row but for its centre marks.
-    p->target = SharedRows(target(p->margins_height, job.cmh, cs, job.nsteps, Mode::L));
+    p->target = target_rows(p->margins_height, job.cmh, cs, job.nsteps, Mode::L);
     p->target_columns = target_columns(p->margins_width, p->target.width(), cs);
     const std::int64_t left = std::int64_t{job.nsteps} * cs;
     p->box = Box{left, job.marginhp, left + p->annotated_width, job.marginhp + p->annotated_height};
@@ -197,12 +179,6 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
     p->width = calibration.out_width();
     if (!calibration.identity()) p->calibration.emplace(std::move(calibration));
     parts_ = std::move(p);
-#if defined(__GLIBC__)
-    // The full-height images the parts were made from are freed, but glibc
-    // keeps memory of their size for later allocations: give it back before
-    // the final image, which is far larger, is made.
-    malloc_trim(0);
-#endif
 }
 
 FinalImagePlan::~FinalImagePlan() = default;

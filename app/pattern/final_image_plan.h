@@ -10,13 +10,14 @@
 //
 // The interlaced canvas never exists whole: its rows are one grating row and
 // one row with the view sequence laid on it, so the warp reads a table of
-// row pointers. The annotation's sides (rulers, label columns), the header
-// and the margin targets are made once and kept as their distinct rows (they
-// are mostly one row repeated down a column); the stripes are one row. A band of final rows is drawn by composing each margins row from
-// these parts (straight into the output when calibration keeps the width)
-// and resampling it. The rules are the stages' own (warp_row, the parts of
-// annotation_parts, stripe_row and target, CenteredRowResampler), so the
-// bytes equal the staged job's.
+// row pointers. The annotation's sides (rulers, label columns) and the margin
+// targets are made as their distinct rows (they are mostly one row repeated
+// down a column), the header is a few rows, the stripes are one row. A band
+// of final rows is drawn by composing each margins row from these parts
+// (straight into the output when calibration keeps the width) and resampling
+// it. The rules are the stages' own (warp_row, the parts of annotation_parts,
+// stripe_row and target_rows, CenteredRowResampler), so the bytes equal the
+// staged job's.
 #pragma once
 
 #include <cstddef>

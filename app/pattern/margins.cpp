@@ -23,13 +23,6 @@ int checked_size(std::int64_t v, const char* what) {
 
 bool worth_threads(std::size_t bytes) { return bytes > (1u << 20); }
 
-// Copies `row` into every row of `im` from `first` on.
-void repeat_row(Image& im, const std::uint8_t* row, int first) {
-    const std::size_t n = im.row_bytes();
-#pragma omp parallel for schedule(static) if (worth_threads(im.size_bytes()))
-    for (int y = first; y < im.height(); ++y) std::memcpy(im.row(y), row, n);
-}
-
 }  // namespace
 
 StripeCell stripe_cell(int cs) {
@@ -37,13 +30,13 @@ StripeCell stripe_cell(int cs) {
     return {nw, cs - 2 * nw};
 }
 
-Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode) {
+SharedRows target_rows(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode) {
     if (cell_size < 1 || nsteps < 1)
         throw std::invalid_argument("alignment target: the cell size and the number of steps must be at least 1");
     const int width = checked_size(static_cast<std::int64_t>(cell_size) * nsteps, "a target width");
     const int h = checked_size(height, "a target height");
-    Image out(width, h, mode, kWhite);
-    if (h == 0) return out;
+    Image out(width, 1, mode, kWhite);  // the row without marks
+    if (h == 0) return SharedRows(width, 0, mode, out.row(0));
 
     // Drawing scale: every cell is drawn nsteps times wider than it will be.
     const int delta = cell_size;
@@ -55,7 +48,7 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
 
     // Every row of a drawing cell is the same and a resize that keeps the
     // height resamples each row on its own, so one row is drawn, reduced and
-    // then repeated down the target.
+    // then shared by every row of the target.
     //
     // The drawing cells all have one size, so they share the resampling
     // weights, and each is white but for its line: an output pixel whose
@@ -108,16 +101,21 @@ Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, M
             fill(cell, Box{line_left, 0, line_left + line_width, 1}, kWhite);  // white again for the next step
         }
     }
-    repeat_row(out, out.row(0), 1);
+    SharedRows rows(width, h, mode, out_row);
 
     // Centre marks over the middle cell, at the top and at the bottom.
     const int center_mark_width = cell_size + ((width - cell_size) % 2 != 0 ? 1 : 0);
     const std::int64_t center_mark_height = cmh < 0 ? height : cmh;
     const std::int64_t center_mark_col = (width - center_mark_width) / 2;
-    fill(out, Box{center_mark_col, 0, center_mark_col + center_mark_width, center_mark_height}, kBlack);
-    fill(out, Box{center_mark_col, height - center_mark_height, center_mark_col + center_mark_width, height},
-         kBlack);
-    return out;
+    fill(out, Box{center_mark_col, 0, center_mark_col + center_mark_width, 1}, kBlack);
+    const std::size_t marked = rows.add(out_row);
+    rows.assign(0, center_mark_height, marked);
+    rows.assign(height - center_mark_height, height, marked);
+    return rows;
+}
+
+Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode) {
+    return target_rows(height, cmh, cell_size, nsteps, mode).image(mode);
 }
 
 std::vector<std::uint8_t> stripe_row(std::int64_t ncells, int cs, int ch) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "pattern/shared_rows.h"
 #include "seq2print/interlace.h"
 
 namespace lenvra {
@@ -36,6 +37,9 @@ StripeCell stripe_cell(int cs);
 // marks cmh high (the whole height when cmh is negative) cover the middle
 // cell (one pixel wider when width - cell_size is odd) at the top and bottom.
 Image target(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode);
+// The same target as its distinct rows: the row without marks and the row
+// with them.
+SharedRows target_rows(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode);
 
 // One row of the striped background, ncells cells of cs pixels, `channels`
 // bytes a pixel: every row of the background is this row.

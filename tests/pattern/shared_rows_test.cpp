@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
+
+#include "image/ops.h"
 
 namespace lenvra {
 namespace {
@@ -66,6 +69,30 @@ TEST(SharedRows, OutlivesTheImageItWasMadeFrom) {
     }
     const Image again = rows_from({2, 3, 2}, 8, Mode::L);
     for (int y = 0; y < 3; ++y) EXPECT_TRUE(std::equal(again.row(y), again.row(y) + 8, shared.row(y))) << y;
+}
+
+TEST(SharedRows, RowsDrawnOverOneRowReadBackAsAssignedAsFarAsTheImageReaches) {
+    const std::vector<std::uint8_t> white(5, 255), a{0, 1, 2, 3, 4}, b{9, 8, 7, 6, 5};
+    SharedRows rows(5, 8, Mode::L, white.data());
+    const std::size_t ka = rows.add(a.data()), kb = rows.add(b.data());
+    rows.assign(-3, 2, ka);   // cut at the top
+    rows.assign(6, 100, kb);  // cut at the bottom
+    rows.assign(4, 5, kb);
+    rows.assign(3, 3, ka);  // no rows
+    const std::vector<const std::vector<std::uint8_t>*> expected{&a, &a, &white, &white, &b, &white, &b, &b};
+    ASSERT_EQ(rows.height(), 8);
+    EXPECT_EQ(rows.distinct_rows(), 3u);
+    for (int y = 0; y < 8; ++y) EXPECT_TRUE(std::equal(rows.row(y), rows.row(y) + 5, expected[static_cast<std::size_t>(y)]->begin())) << y;
+    const Image im = rows.image(Mode::L);
+    for (int y = 0; y < 8; ++y) EXPECT_TRUE(std::equal(im.row(y), im.row(y) + 5, rows.row(y))) << y;
+    EXPECT_THROW(rows.assign(0, 1, 3), std::out_of_range);
+}
+
+TEST(SharedRows, MirroredEqualsTheMirroredImage) {
+    for (const Mode mode : {Mode::L, Mode::RGB}) {
+        const Image im = rows_from({1, 2, 1, 3}, 7, mode);
+        EXPECT_TRUE(SharedRows(im).mirrored(mode).image(mode) == mirror(im)) << mode_name(mode);
+    }
 }
 
 }  // namespace
