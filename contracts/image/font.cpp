@@ -11,12 +11,13 @@
 // fits in (0, 0, right, bottom). Text with no ink (empty, blanks only) has
 // the box (0, 0, 0, 0). Control characters take no room and draw nothing.
 //
-// Measuring does not render: the rasteriser's spans of an outline give its
-// inked pixels (the same coverage as the rendered bitmap, without storing
-// it), so a text box costs little at any size. A label font thousands of
-// pixels high is measured in a moment, and a job too large for the machine
-// is refused before a single glyph bitmap exists. The bitmap is made when a
-// glyph is first drawn.
+// Measuring a large font does not render: the rasteriser's spans of an
+// outline give its inked pixels (the same coverage as the rendered bitmap,
+// without storing it), so a text box costs little at any size. A label font
+// thousands of pixels high is measured in a moment, and a job too large for
+// the machine is refused before a single large glyph bitmap exists; such a
+// bitmap is made when its glyph is first drawn. Glyphs of ordinary sizes are
+// rendered when first measured, which spares rasterising them twice.
 #include "image/font.h"
 
 #include <algorithm>
@@ -76,6 +77,11 @@ void gather_spans(int y, int count, const FT_Span* spans, void* user) {
 // well inside are measured from their spans; near or past the limit the
 // bitmap renderer itself decides, as it does when drawing.
 constexpr FT_Pos kSpanLimit = 0x7FFF - 4;
+
+// Up to this size in pixels a glyph's bitmap is a few hundred kilobytes at
+// most, and it is rendered when first measured rather than measured and
+// rendered again when drawn.
+constexpr int kRenderedWhenMeasured = 512;
 
 bool measurable_by_spans(const FT_Outline& outline) {
     if (outline.flags & FT_OUTLINE_OVERLAP) return false;  // rendered with oversampling
@@ -181,8 +187,9 @@ struct Font::Impl {
         if (library != nullptr) FT_Done_FreeType(library);
     }
 
-    // A glyph with its advance and inked box; rendered only where its
-    // outline cannot be measured from spans.
+    // A glyph with its advance and inked box; measured from spans at sizes
+    // whose bitmaps could be large, rendered at once below them (a text is
+    // mostly measured to be drawn, and rendering gives the same box).
     Glyph& measured(FT_UInt index) {
         auto it = glyphs.find(index);
         if (it != glyphs.end()) return it->second;
@@ -190,7 +197,8 @@ struct Font::Impl {
         if (FT_Load_Glyph(face, index, load_flags) == 0) {
             FT_GlyphSlot slot = face->glyph;
             g.advance = slot->advance.x;
-            if (slot->format == FT_GLYPH_FORMAT_OUTLINE && measurable_by_spans(slot->outline))
+            if (pixel_size > kRenderedWhenMeasured && slot->format == FT_GLYPH_FORMAT_OUTLINE &&
+                measurable_by_spans(slot->outline))
                 measure_spans(slot->outline, g);
             else
                 render_slot(g);

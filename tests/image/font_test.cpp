@@ -120,15 +120,16 @@ TEST(TextBox, EveryInkedPixelIsInsideAndTheEdgesAreTouched) {
     }
 }
 
-// Text boxes are measured without rendering; at every size they must be the
-// box of the pixels that drawing (which renders) then changes. All boxes of a
-// size are taken before the first text is drawn.
+// Text boxes are measured without rendering at large sizes and from the
+// rendered glyphs at ordinary ones; at every size they must be the box of the
+// pixels that drawing (which renders) then changes. All boxes of a size are
+// taken before the first text is drawn.
 TEST(TextBox, MeasuredBeforeDrawingEqualsTheDrawnInkAtEverySize) {
     const std::vector<std::string> texts = {"0123456789.", "25.0", "24.85", "1e+16", "-0.5",
                                             "Prüfmuster Ω – №3", "AV Tj g", "05/03/2024, printing density"};
     std::vector<int> sizes;
     for (int size = 1; size <= 64; ++size) sizes.push_back(size);
-    for (int size : {77, 100, 110, 137, 200, 247, 413, 611, 1020}) sizes.push_back(size);
+    for (int size : {77, 100, 110, 137, 200, 247, 413, 511, 512, 513, 611, 1020}) sizes.push_back(size);
     for (int size : sizes) {
         const Font font = Font::load(kFontName, size);
         std::vector<Box> boxes;
