@@ -244,19 +244,68 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
     AnnotationPasses passes = plan_passes(job);
     if (passes.refusal) refuse(tk, *passes.refusal);
 
-    const Measured m = measure(job, W, std::move(passes));
+    // The header's text, cut at the header rows: everything below them is
+    // covered by the pattern and its sides, which span the whole width. A
+    // header of ordinary length is measured and drawn only as wide as its ink
+    // (white beyond it), at most the annotated width; a very long comment is
+    // not measured, since drawing lays it out only as far as the rows reach.
+    const std::string date = job.date.empty() ? local_date_text() : job.date;
+    const std::string text = header_text(job, date);
+    constexpr std::size_t kMeasuredHeaderBytes = 4096;
+    const bool measured_header = text.size() <= kMeasuredHeaderBytes;
+    std::optional<Font> header_font;
+    Image header;
+
+    // The labels are measured and the ruler and the label column drawn while
+    // the header, which needs none of them, is drawn beside them (each font
+    // has a FreeType library of its own).
+    std::optional<Measured> m;
+    SharedRows ruler, column;
+    std::exception_ptr errors[2];
+#pragma omp parallel sections
+    {
+#pragma omp section
+        {
+            try {
+                m.emplace(measure(job, W, std::move(passes)));
+                to_int(m->layout.width, "annotated width");
+                to_int(m->layout.height, "annotated height");
+                ruler = make_tick_ruler(job, m->passes, to_int(m->layout.ruler_width, "ruler width"));
+                column = make_label_column(job, *m);
+            } catch (...) {
+                errors[0] = std::current_exception();
+            }
+        }
+#pragma omp section
+        {
+            try {
+                const int headerhp = to_int(mm2pix(PatternJob::headerh, job.ver_printden), "header height");
+                header_font.emplace(Font::load(label_font_name(job.OS),
+                                               static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8))));
+                if (measured_header) {
+                    header = Image(static_cast<int>(std::max<std::int64_t>(header_font->text_box(text).right, 0)),
+                                   headerhp, Mode::L, kWhite);
+                    header_font->draw(header, 0, 0, text, kBlack);
+                }
+            } catch (...) {
+                errors[1] = std::current_exception();
+            }
+        }
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+
     AnnotationParts parts;
-    parts.layout = m.layout;
+    parts.layout = m->layout;
     parts.pattern_width = W;
-    const int width = to_int(m.layout.width, "annotated width");
-    to_int(m.layout.height, "annotated height");
-    const int ruler_width = to_int(m.layout.ruler_width, "ruler width");
-    const int column_width = to_int(m.layout.lpi_column_width, "label column width");
-    const int headerhp = to_int(m.layout.headerhp, "header height");
+    const int width = static_cast<int>(m->layout.width);
+    const int ruler_width = static_cast<int>(m->layout.ruler_width);
+    const int column_width = to_int(m->layout.lpi_column_width, "label column width");
+    const int headerhp = static_cast<int>(m->layout.headerhp);
 
     // Every row of a dashed line is the same, so a repeated row changes nothing.
     parts.dashed = dashed_line(W, mm2pix(PatternJob::seg_length, job.gamma), 1);
-    for (const LabelledRow& row : m.passes.rows)
+    for (const LabelledRow& row : m->passes.rows)
         if (parts.line_tops.empty() || parts.line_tops.back() != row.linep) parts.line_tops.push_back(row.linep);
     std::sort(parts.line_tops.begin(), parts.line_tops.end());
     parts.line_tops.erase(std::unique(parts.line_tops.begin(), parts.line_tops.end()), parts.line_tops.end());
@@ -265,57 +314,17 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
         parts.centre_column = Box{left, 0, left + centre_column_width(W, job.cell_size), job.nph};
     }
 
-    // The header's text, cut at the header rows: everything below them is
-    // covered by the pattern and its sides, which span the whole width.
-    const Font header_font =
-        Font::load(label_font_name(job.OS), static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8)));
-    const std::string date = job.date.empty() ? local_date_text() : job.date;
-    const std::string text = header_text(job, date);
-    auto draw_header = [&] {
-        // A header of ordinary length is measured and drawn only as wide as
-        // its ink (white beyond it); a very long comment is not measured,
-        // since drawing lays it out only as far as the rows reach.
-        constexpr std::size_t kMeasuredHeaderBytes = 4096;
-        const std::int64_t inked =
-            text.size() <= kMeasuredHeaderBytes ? std::clamp<std::int64_t>(header_font.text_box(text).right, 0, width)
-                                                : width;
-        parts.header = Image(static_cast<int>(inked), headerhp, Mode::L, kWhite);
-        header_font.draw(parts.header, 0, 0, text, kBlack);
-    };
-
-    // The ruler, the label column and the header do not depend on each
-    // other (each font has a FreeType library of its own): made side by side.
-    SharedRows ruler, column;
-    std::exception_ptr errors[3];
-#pragma omp parallel sections
-    {
-#pragma omp section
-        {
-            try {
-                ruler = make_tick_ruler(job, m.passes, ruler_width);
-            } catch (...) {
-                errors[0] = std::current_exception();
-            }
-        }
-#pragma omp section
-        {
-            try {
-                column = make_label_column(job, m);
-            } catch (...) {
-                errors[1] = std::current_exception();
-            }
-        }
-#pragma omp section
-        {
-            try {
-                draw_header();
-            } catch (...) {
-                errors[2] = std::current_exception();
-            }
-        }
+    // Drawing a text into a narrower image gives the pixels of the wider one
+    // cut at its edge.
+    if (!measured_header) {
+        parts.header = Image(width, headerhp, Mode::L, kWhite);
+        header_font->draw(parts.header, 0, 0, text, kBlack);
+    } else if (header.width() > width) {
+        parts.header = crop(header, Box{0, 0, width, headerhp});
+    } else {
+        parts.header = std::move(header);
     }
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+
     if (job.pattern_mode == "center") {
         SharedRows mirrored = ruler.mirrored(Mode::L);
         parts.pattern_left = column_width + ruler_width;

@@ -156,6 +156,9 @@ TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
         {{1200, 51, 12, 2, 60, 0.02, "x", "edge", "bright"}, 3680, 991, 0xed9c3096447c2893ull},
         {{1440, 60, 25, 1.5, 47.3, 0.03, "long comment, with commas", "center", "bright"}, 6636, 1870,
          0x407da346aa2401efull},
+        // A header measured wider than the image: cut at its edge.
+        {{720, 60, 40, 2, 40, 0.1, repeated("wide-header-comment.", 30), "edge", "bright"}, 2592, 1390,
+         0x06fa6a57a4d1e116ull},
         // A comment far wider than the pattern: drawn only as far as it shows.
         {{700, 123.4, 17.3, 5, 25, 0.1, repeated("long comment ", 400), "center", "bright"}, 5628, 891,
          0x5bd5e2762dfc421cull},
