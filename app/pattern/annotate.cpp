@@ -205,20 +205,39 @@ SharedRows make_label_column(const PatternJob& job, const Measured& m) {
         if (begin < end && labels[label].width() > 0) placed.push_back({label, top, begin, end});
     }
 
-    const std::vector<std::uint8_t> white(static_cast<std::size_t>(width), 255);
-    SharedRows column(width, height, Mode::L, white.data());
+    // The bands: runs of rows covered by overlapping labels.
     std::vector<Placed> by_row = placed;
     std::stable_sort(by_row.begin(), by_row.end(), [](const Placed& a, const Placed& b) { return a.begin < b.begin; });
-    for (std::size_t first = 0; first < by_row.size();) {
-        std::int64_t band_begin = by_row[first].begin, band_end = by_row[first].end;
-        std::size_t next = first + 1;
-        for (; next < by_row.size() && by_row[next].begin < band_end; ++next)
-            band_end = std::max(band_end, by_row[next].end);
-        Image band(width, static_cast<int>(band_end - band_begin), Mode::L, kWhite);
+    std::vector<std::pair<std::int64_t, std::int64_t>> bands;
+    std::size_t band_rows = 0;
+    for (const Placed& p : by_row) {
+        if (bands.empty() || p.begin >= bands.back().second)
+            bands.push_back({p.begin, p.end});
+        else
+            bands.back().second = std::max(bands.back().second, p.end);
+    }
+    for (const auto& [begin, end] : bands) band_rows += static_cast<std::size_t>(end - begin);
+
+    const std::vector<std::uint8_t> white(static_cast<std::size_t>(width), 255);
+    SharedRows column(width, height, Mode::L, white.data());
+    column.reserve(band_rows);
+    const std::size_t row_bytes = white.size();
+    for (const auto& [begin, end] : bands) {
+        Image band(width, static_cast<int>(end - begin), Mode::L, kWhite);
         for (const Placed& p : placed)
-            if (p.begin < band_end && p.end > band_begin) paste(band, labels[p.label], 0, p.top - band_begin);
-        for (int y = 0; y < band.height(); ++y) column.assign(band_begin + y, band_begin + y + 1, column.add(band.row(y)));
-        first = next;
+            if (p.begin < end && p.end > begin) paste(band, labels[p.label], 0, p.top - begin);
+        // White rows and repeats of the row above (between and around the
+        // glyphs) are not kept again.
+        std::size_t above = 0;
+        for (int y = 0; y < band.height(); ++y) {
+            const std::uint8_t* r = band.row(y);
+            std::size_t k = 0;
+            if (std::equal(r, r + row_bytes, white.data())) k = 0;
+            else if (y > 0 && std::equal(r, r + row_bytes, band.row(y - 1))) k = above;
+            else k = column.add(r);
+            column.assign(begin + y, begin + y + 1, k);
+            above = k;
+        }
     }
     return column;
 }
@@ -317,13 +336,12 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
     // Drawing a text into a narrower image gives the pixels of the wider one
     // cut at its edge.
     if (!measured_header) {
-        parts.header = Image(width, headerhp, Mode::L, kWhite);
-        header_font->draw(parts.header, 0, 0, text, kBlack);
+        header = Image(width, headerhp, Mode::L, kWhite);
+        header_font->draw(header, 0, 0, text, kBlack);
     } else if (header.width() > width) {
-        parts.header = crop(header, Box{0, 0, width, headerhp});
-    } else {
-        parts.header = std::move(header);
+        header = crop(header, Box{0, 0, width, headerhp});
     }
+    parts.header = SharedRows(header);  // white above and below the text
 
     if (job.pattern_mode == "center") {
         SharedRows mirrored = ruler.mirrored(Mode::L);
@@ -365,7 +383,7 @@ void annotate(PatternJob& job, toolkit::Toolkit& tk) {
 
     // The one full-size allocation.
     Image backim(width, height, Mode::L, kWhite);
-    paste(backim, parts.header, 0, 0);
+    paste(backim, parts.header.image(Mode::L), 0, 0);
     paste(backim, pattern, parts.pattern_left, headerhp);
     for (const AnnotationParts::Side& side : parts.sides) paste(backim, side.rows.image(Mode::L), side.left, headerhp);
     job.inter->im = std::move(backim);

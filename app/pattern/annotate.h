@@ -84,7 +84,7 @@ struct AnnotationParts {
     std::vector<Side> sides;
     // The header rows: white with the header's text, at most the assembled
     // width wide (white beyond).
-    Image header;
+    SharedRows header;
 };
 
 // The parts for the warped pattern `W` wide; refuses like annotate() (the

@@ -1,5 +1,9 @@
 #include "pattern/final_image_plan.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -89,7 +93,7 @@ struct FinalImagePlan::Parts {
         const std::int64_t headerhp = annotation.layout.headerhp;
         if (ya < headerhp) {
             std::memset(dst, kWhiteByte, static_cast<std::size_t>(annotated_width));
-            const Image& header = annotation.header;
+            const SharedRows& header = annotation.header;
             if (header.width() > 0) std::memcpy(dst, header.row(static_cast<int>(ya)), header.row_bytes());
             return;
         }
@@ -179,6 +183,12 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
     p->width = calibration.out_width();
     if (!calibration.identity()) p->calibration.emplace(std::move(calibration));
     parts_ = std::move(p);
+#if defined(__GLIBC__)
+    // The labels, glyphs and bands the parts were drawn from are freed, but
+    // glibc keeps their memory (in each drawing thread's arena) for later
+    // allocations: give it back before the final image is made.
+    malloc_trim(0);
+#endif
 }
 
 FinalImagePlan::~FinalImagePlan() = default;

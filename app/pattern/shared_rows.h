@@ -28,6 +28,8 @@ public:
     const std::uint8_t* row(int y) const { return bytes_.data() + index_[static_cast<std::size_t>(y)] * row_bytes_; }
     std::size_t distinct_rows() const { return distinct_; }
 
+    // Makes room for `count` more distinct rows.
+    void reserve(std::size_t count) { bytes_.reserve(bytes_.size() + count * row_bytes_); }
     // Adds a distinct row of row_bytes() bytes and returns its number.
     std::size_t add(const std::uint8_t* row);
     // Rows y0 .. y1 - 1, as far as the image reaches, become distinct row k.
