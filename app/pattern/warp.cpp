@@ -394,50 +394,48 @@ private:
 #if defined(__SSE2__) || defined(_M_X64)
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d cc = _mm_set_pd(static_cast<double>(col + 1), static_cast<double>(col));
-        const __m128d sign = _mm_set1_pd(-0.0), far = _mm_set1_pd(kFar);
-        // floor and ceil as floor_ceil takes them, in doubles (exact for
-        // integers below 2^31).
-        auto floor_ceil2 = [&](__m128d v, __m128d& lo, __m128d& hi) {
+        // floor as floor_ceil takes it, in doubles (exact for integers
+        // below 2^31; a value beyond comes out as -2^31 or less).
+        auto floor2 = [&](__m128d v) {
             const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
-            lo = _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, v), one));
-            hi = _mm_add_pd(lo, _mm_and_pd(_mm_cmplt_pd(lo, v), one));
+            return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, v), one));
         };
-        __m128d x, near, fy;
+        __m128d x, fy, ok;
         if constexpr (Flat) {
             x = _mm_div_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(T_.a), cc), _mm_set1_pd(row_x_)),
                            _mm_set1_pd(row_w_));
-            near = _mm_cmplt_pd(_mm_andnot_pd(sign, x), far);
             fy = _mm_set1_pd(flat_fy_);
+            ok = _mm_cmpeq_pd(one, one);
         } else {
             const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(T_.g), cc), _mm_set1_pd(row_w_));
             x = _mm_div_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(T_.a), cc), _mm_set1_pd(row_x_)), w);
             const __m128d y = _mm_div_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(T_.d), cc), _mm_set1_pd(row_y_)), w);
-            near = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, x), far),
-                              _mm_cmplt_pd(_mm_andnot_pd(sign, y), far));
-            __m128d y0, y1;
-            floor_ceil2(y, y0, y1);
-            fy = _mm_sub_pd(y, y0);
+            fy = _mm_sub_pd(y, floor2(y));
+            ok = _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), y), _mm_set1_pd(kFar));
         }
-        if (_mm_movemask_pd(near) != 3) {  // far outside: each on its own
+        // Both pixels' x0 and x0 + 1 inside the canvas (so x is far from
+        // the ends of the int range), else each pixel on its own.
+        const __m128d x0 = floor2(x);
+        ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmple_pd(_mm_setzero_pd(), x0),
+                                       _mm_cmple_pd(x0, _mm_set1_pd(static_cast<double>(width_ - 2)))));
+        if (_mm_movemask_pd(ok) != 3) {
             out[0] = exact_single(col);
             out[1] = exact_single(col + 1);
             return;
         }
-        __m128d x0, x1;
-        floor_ceil2(x, x0, x1);
         const __m128d fx = _mm_sub_pd(x, x0);
-        alignas(16) std::int32_t i[4];  // x0 of both, then x1 of both
-        _mm_store_si128(reinterpret_cast<__m128i*>(i),
-                        _mm_unpacklo_epi64(_mm_cvttpd_epi32(x0), _mm_cvttpd_epi32(x1)));
-        auto v = [&](std::int32_t k) {
-            return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(width_) ? unit_[single_[k]] : 1.0;
-        };
-        const __m128d v0 = _mm_set_pd(v(i[1]), v(i[0])), v1 = _mm_set_pd(v(i[3]), v(i[2]));
+        const __m128i i = _mm_cvttpd_epi32(x0);
+        const std::uint8_t* const p0 = single_ + _mm_cvtsi128_si32(i);
+        const std::uint8_t* const p1 = single_ + _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
+        // x1 is x0 + 1, or x0 where x is whole: then fx is +0 and fx * v1
+        // is +0 whatever v1 is, so the byte at x0 + 1 serves in both cases.
+        const __m128d v0 = _mm_set_pd(unit_[p1[0]], unit_[p0[0]]);
+        const __m128d v1 = _mm_set_pd(unit_[p1[1]], unit_[p0[1]]);
         const __m128d top = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fx), v0), _mm_mul_pd(fx, v1));
         const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fy), top), _mm_mul_pd(fy, top));
         const __m128i bytes = _mm_cvttpd_epi32(_mm_mul_pd(_mm_set1_pd(255.0), value));
         out[0] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(bytes));
-        out[1] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+        out[1] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bytes, 1)));
 #else
         out[0] = exact_single(col);
         out[1] = exact_single(col + 1);
