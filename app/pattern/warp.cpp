@@ -84,7 +84,12 @@ public:
         row_w_ = T.h * rr + 1.0;
         inv_w_ = 1.0 / row_w_;
         slope_inv_ = row_w_ / T.a;
-        x_at0_ = row_x_ * inv_w_;
+        // The inverse of approx_x, less (more) the bound and a slack: guesses
+        // at the last (first) column whose upper (lower) bound stays at or
+        // below (reaches) a canvas column, as column * slope_inv - shift.
+        const double x_at0 = row_x_ * inv_w_;
+        hi_shift_ = (mx_ + x_at0) * slope_inv_ + kSlack;
+        lo_shift_ = (x_at0 - mx_) * slope_inv_ - kSlack - 1;
 
         // Error bounds (generous): the roundings of the exact and the
         // approximate evaluation, and the g c term the approximation leaves out.
@@ -235,13 +240,13 @@ private:
             // guess a little short of the inverse, checked.
             const double e_lim = static_cast<double>(e);
             auto fits_below = [&](std::int64_t k) { return approx_x(k) + mx_ <= e_lim; };
-            std::int64_t hi = clamped_column((e_lim - mx_ - x_at0_) * slope_inv_ - kSlack, c - 1);
+            std::int64_t hi = clamped_column(e_lim * slope_inv_ - hi_shift_, c - 1);
             if (hi >= c && !fits_below(hi)) hi = last_passing(c, hi, fits_below);
             if (hi < c) continue;
             // The first column whose lower bound reaches first.
             const double s_lim = static_cast<double>(first);
             auto fits_above = [&](std::int64_t k) { return approx_x(k) - mx_ >= s_lim; };
-            std::int64_t lo = clamped_column((s_lim + mx_ - x_at0_) * slope_inv_ + kSlack + 1, c);
+            std::int64_t lo = clamped_column(s_lim * slope_inv_ - lo_shift_, c);
             if (lo <= hi && !fits_above(lo)) lo = first_passing(lo, hi, fits_above);
             if (lo > hi) continue;
             // Columns c .. lo - 1 by the formula, two at a time; an odd one
@@ -316,10 +321,11 @@ private:
     }
 
     // out[0 .. n) = value, for a run; the bytes up to out_end that follow it
-    // are written again later, so a short run may be filled with a fixed
-    // width that the compiler stores in two moves.
+    // are written again later, so a short run (a line's spacing, as a rule)
+    // may be filled with a fixed width that the compiler stores in a few
+    // moves.
     static void fill(std::uint8_t* out, std::uint8_t value, std::int64_t n, const std::uint8_t* out_end) {
-        constexpr std::int64_t kShort = 32;
+        constexpr std::int64_t kShort = 64;
         if (n <= kShort && out_end - out >= kShort) std::memset(out, value, kShort);
         else std::memset(out, value, static_cast<std::size_t>(n));
     }
@@ -586,7 +592,7 @@ private:
     std::uint8_t fill_ = 0;
     const std::uint8_t* single_ = nullptr;
     double slope_inv_ = 0;  // about the columns per canvas column
-    double x_at0_ = 0;      // about approx_x(0)
+    double hi_shift_ = 0, lo_shift_ = 0;
     double flat_fy_ = 0;  // fy of every column of a flat row
 };
 
