@@ -362,7 +362,7 @@ TEST(WarpRow, EqualsTheFormulaOnRowsThatReadOneCanvasRow) {
     std::mt19937 rng(11);
     const Image src = repeated_row(rng, w, h);
     const CanvasRows rows = canvas_rows(src);
-    constexpr int kGuard = 40;
+    constexpr int kGuard = 96;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(w + 2 * kGuard));
     for (const Case& k : cases) {
         // The whole row, then ranges of columns starting and ending anywhere,
