@@ -84,12 +84,6 @@ public:
         row_w_ = T.h * rr + 1.0;
         inv_w_ = 1.0 / row_w_;
         slope_inv_ = row_w_ / T.a;
-        // The inverse of approx_x, less (more) the bound and a slack: guesses
-        // at the last (first) column whose upper (lower) bound stays at or
-        // below (reaches) a canvas column, as column * slope_inv - shift.
-        const double x_at0 = row_x_ * inv_w_;
-        hi_shift_ = (mx_ + x_at0) * slope_inv_ + kSlack;
-        lo_shift_ = (x_at0 - mx_) * slope_inv_ - kSlack - 1;
 
         // Error bounds (generous): the roundings of the exact and the
         // approximate evaluation, and the g c term the approximation leaves out.
@@ -105,6 +99,12 @@ public:
         trusted_ = W > 1e-3 && G < W / 4 && std::isfinite(inv_w_) && std::isfinite(mx_) && std::isfinite(my_) &&
                    mx_ < 1e-3 && my_ < 1e-3 && T.a * row_w_ > 0 && std::fabs(T.g * row_x_) < std::fabs(T.a * row_w_) / 2;
         if (trusted_) single_ = single_row(col_begin);
+        // The inverse of approx_x, less (more) the bound and a slack: guesses
+        // at the last (first) column whose upper (lower) bound stays at or
+        // below (reaches) a canvas column, as column * slope_inv - shift.
+        const double x_at0 = row_x_ * inv_w_;
+        hi_shift_ = (mx_ + x_at0) * slope_inv_ + kSlack;
+        lo_shift_ = (x_at0 - mx_) * slope_inv_ - kSlack - 1;
     }
 
     // Fills out[0 .. col_end - col_begin).
@@ -433,8 +433,9 @@ private:
         const __m128i i = _mm_cvttpd_epi32(x0);
         const std::uint8_t* const p0 = single_ + _mm_cvtsi128_si32(i);
         const std::uint8_t* const p1 = single_ + _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
-        // x1 is x0 + 1, or x0 where x is whole: then fx is +0 and fx * v1
-        // is +0 whatever v1 is, so the byte at x0 + 1 serves in both cases.
+        // x1 is x0 + 1, or x0 where x is whole: then fx is a zero and fx * v1
+        // the same zero for any v1 in [0, 1], so the byte at x0 + 1 serves
+        // in both cases.
         const __m128d v0 = _mm_set_pd(unit_[p1[0]], unit_[p0[0]]);
         const __m128d v1 = _mm_set_pd(unit_[p1[1]], unit_[p0[1]]);
         const __m128d top = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fx), v0), _mm_mul_pd(fx, v1));
