@@ -102,6 +102,8 @@ public:
         // The inverse of approx_x, less (more) the bound and a slack: guesses
         // at the last (first) column whose upper (lower) bound stays at or
         // below (reaches) a canvas column, as column * slope_inv - shift.
+        last_col_ = static_cast<double>(col_end_ - 1);
+        last_x0_ = width_ - 2;
         const double x_at0 = row_x_ * inv_w_;
         hi_shift_ = (mx_ + x_at0) * slope_inv_ + kSlack;
         lo_shift_ = (x_at0 - mx_) * slope_inv_ - kSlack - 1;
@@ -262,7 +264,7 @@ private:
     // integer part, or low for a guess below it (or NaN).
     std::int64_t clamped_column(double guess, std::int64_t low) const {
         if (!(guess >= static_cast<double>(low))) return low;
-        if (!(guess < static_cast<double>(col_end_ - 1))) return col_end_ - 1;
+        if (!(guess < last_col_)) return col_end_ - 1;
         return static_cast<std::int64_t>(guess);
     }
 
@@ -399,7 +401,8 @@ private:
     void exact_pair(std::int64_t col, std::uint8_t* out) const {
 #if defined(__SSE2__) || defined(_M_X64)
         const __m128d one = _mm_set1_pd(1.0);
-        const __m128d cc = _mm_set_pd(static_cast<double>(col + 1), static_cast<double>(col));
+        // col and col + 1 (exact: columns are far below 2^53)
+        const __m128d cc = _mm_add_pd(_mm_set1_pd(static_cast<double>(col)), _mm_set_pd(1.0, 0.0));
         // floor as floor_ceil takes it, in doubles (exact for integers
         // below 2^31; a value beyond comes out as -2^31 or less).
         auto floor2 = [&](__m128d v) {
@@ -423,7 +426,7 @@ private:
         // the ends of the int range), else each pixel on its own.
         const __m128d x0 = floor2(x);
         ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmple_pd(_mm_setzero_pd(), x0),
-                                       _mm_cmple_pd(x0, _mm_set1_pd(static_cast<double>(width_ - 2)))));
+                                       _mm_cmple_pd(x0, _mm_set1_pd(last_x0_))));
         if (_mm_movemask_pd(ok) != 3) {
             out[0] = exact_single(col);
             out[1] = exact_single(col + 1);
@@ -594,6 +597,8 @@ private:
     const std::uint8_t* single_ = nullptr;
     double slope_inv_ = 0;  // about the columns per canvas column
     double hi_shift_ = 0, lo_shift_ = 0;
+    double last_col_ = 0;  // col_end - 1
+    double last_x0_ = 0;   // the last x0 whose x0 + 1 is in the canvas
     double flat_fy_ = 0;  // fy of every column of a flat row
 };
 
