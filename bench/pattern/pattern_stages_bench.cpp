@@ -32,10 +32,10 @@ struct Job {
 // The benchmark jobs: the worked example, 1440 ppi 300 x 200 mm, 2880 ppi 400 x 100 mm.
 const Job kJobs[] = {{700, 400, 10, 25}, {1440, 300, 200, 40}, {2880, 400, 100, 60}};
 
-PatternJob laid_job(const Job& j, const char* mode) {
+PatternJob laid_job(const Job& j, const char* mode, const char* theme = "bright") {
     JobRecord values{{"ppi", j.ppi},   {"fw", j.fw},       {"fh", j.fh},          {"marginh", 5.0},
                      {"lpic", j.lpic}, {"scale", 0.1},     {"comment", std::string()},
-                     {"Mode", std::string(mode)}, {"Theme", std::string("bright")}};
+                     {"Mode", std::string(mode)}, {"Theme", std::string(theme)}};
     PatternJob job = derive_geometry(values);
     NoToolkit tk;
     lay_view_sequence(job, view_sequence(job), tk);
@@ -58,10 +58,13 @@ BENCHMARK(BM_Warp)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kM
 
 // The warp's arithmetic alone: every row of the job's warp into one reused
 // row, so that no fresh memory is touched. Jobs a, b and d (1440 ppi,
-// 200 x 100 mm, 60 lpi).
+// 200 x 100 mm, 60 lpi), and d in "center" mode with the dark theme (rows
+// whose terms of the column move y: two divisions a pixel).
 void BM_WarpRows(benchmark::State& state) {
-    const Job jobs[] = {kJobs[0], kJobs[1], {1440, 200, 100, 60}};
-    const PatternJob job = laid_job(jobs[state.range(0)], "edge");
+    const Job jobs[] = {kJobs[0], kJobs[1], {1440, 200, 100, 60}, {1440, 200, 100, 60}};
+    const bool center_dark = state.range(0) == 3;
+    const PatternJob job =
+        laid_job(jobs[state.range(0)], center_dark ? "center" : "edge", center_dark ? "dark" : "bright");
     const WarpPoints p = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
     const Homography T = estimate_homography(p.refpoints, p.mpoints);
     const CanvasRows rows = canvas_rows(job.inter->im);
@@ -73,7 +76,7 @@ void BM_WarpRows(benchmark::State& state) {
     const double pixels = static_cast<double>(rows.width) * rows.height;
     state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_WarpRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarpRows)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Margins(benchmark::State& state) {
     PatternJob job = laid_job(kJobs[state.range(0)], "edge");

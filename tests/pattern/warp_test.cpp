@@ -312,6 +312,83 @@ TEST(WarpImage, EqualsTheReferenceLoopOnCanvasesOfRepeatedRows) {
     }
 }
 
+// A canvas of one row repeated: runs of black and white from one to 40
+// columns, with a few greys, 1 and 254 among them.
+Image repeated_row(std::mt19937& rng, int w, int h) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+    for (int x = 0; x < w;) {
+        std::uint8_t v = pick(0, 1) ? 255 : 0;
+        if (pick(0, 9) == 0) v = static_cast<std::uint8_t>(pick(0, 1) ? pick(1, 254) : pick(0, 1) ? 1 : 254);
+        for (int n = pick(0, 3) == 0 ? pick(1, 3) : pick(1, 40); n > 0 && x < w; --n) row[static_cast<std::size_t>(x++)] = v;
+    }
+    Image im(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) im.at(x, y) = row[static_cast<std::size_t>(x)];
+    return im;
+}
+
+// Rows whose every pixel reads one canvas row are filled from the canvas's
+// runs, their edge pixels computed two at a time, and, where the terms of the
+// column cannot move the row's y, with y taken once for the row. Every byte
+// must still be the formula's, for any range of columns, and nothing outside
+// the range may be written.
+TEST(WarpRow, EqualsTheFormulaOnRowsThatReadOneCanvasRow) {
+    struct Case {
+        const char* what;
+        Homography T;
+    };
+    const int w = 1201, h = 12;
+    const WarpPoints p = warp_points(w, h, 40, "edge");
+    const WarpPoints pc = warp_points(w, h, 31, "center");
+    const Case cases[] = {
+        {"edge job", estimate_homography(p.refpoints, p.mpoints)},
+        {"center job", estimate_homography(pc.refpoints, pc.mpoints)},
+        // x = c + 0.3: the same y for the whole row, no terms of c at all.
+        {"shifted", Homography{1, 0, 0.3, 0, 1, 0.25, 0, 0}},
+        // About 2.7 pixels a canvas column, from left of the canvas on.
+        {"stretched", Homography{0.37, 0.01, -5.5, 0, 1, 0.5, 0, 1e-4}},
+        // About 2.9 canvas columns a pixel, leaving the canvas at the right.
+        {"squeezed", Homography{2.9, 0, 3.25, 0, 1, 0.125, 0, 0}},
+        // Slanted rows: y changes along the row, the top rows leave the canvas.
+        {"slanted", Homography{1.01, 0, 0.5, 0.004, 1, -1.5, 0, 0}},
+        // The denominator changes along the row.
+        {"perspective", Homography{1, 0, 0.7, 0, 1, 0.3, 2e-5, 1e-5}},
+        // Terms of c that move y in the first rows only, as in a real job.
+        {"nearly flat", Homography{0.995, -1e-6, 0.003, -5e-21, 0.99, -0.005, -2e-22, -2e-6}},
+        // Past column 715 x is beyond what an int counts: white.
+        {"far", Homography{3e6, 0, 0.5, 0, 1, 0.5, 0, 0}},
+    };
+    std::mt19937 rng(11);
+    const Image src = repeated_row(rng, w, h);
+    const CanvasRows rows = canvas_rows(src);
+    constexpr int kGuard = 96;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(w + 2 * kGuard));
+    for (const Case& k : cases) {
+        // The whole row, then ranges of columns starting and ending anywhere,
+        // some of them a column or two wide.
+        std::vector<std::pair<int, int>> ranges = {{0, w}, {1, 2}, {w - 2, w}, {17, 18}};
+        for (int n = 0; n < 12; ++n) {
+            const int a = std::uniform_int_distribution<int>(0, w - 1)(rng);
+            ranges.emplace_back(a, std::uniform_int_distribution<int>(a + 1, n % 3 ? w : std::min(w, a + 3))(rng));
+        }
+        int bad = 0, guards = 0;
+        for (int r = 0; r < h; ++r)
+            for (const auto& [begin, end] : ranges) {
+                std::fill(buffer.begin(), buffer.end(), std::uint8_t{77});
+                warp_row(rows, k.T, r, begin, end, buffer.data() + kGuard);
+                for (int c = begin; c < end; ++c)
+                    bad += buffer[static_cast<std::size_t>(kGuard + c - begin)] != reference_pixel(src, k.T, c, r);
+                for (int i = 0; i < kGuard; ++i) {
+                    guards += buffer[static_cast<std::size_t>(i)] != 77;
+                    guards += buffer[static_cast<std::size_t>(kGuard + end - begin + i)] != 77;
+                }
+            }
+        EXPECT_EQ(bad, 0) << k.what;
+        EXPECT_EQ(guards, 0) << k.what << ": bytes written outside the columns asked for";
+    }
+}
+
 TEST(WarpImage, PositionsAtTheEndOfTheIntRangeReadWhite) {
     // Every position maps to x = c + 2147483646.3: far right of the canvas, up
     // to the last column an int can count, so the picture is white.
