@@ -65,7 +65,7 @@ for j in "${jobs[@]}"; do
     wall=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
     rss_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time_$j.txt")
     awk -v j="$j" -v px="$pixels" -v w="$wall" -v kb="$rss_kb" 'BEGIN {
-        printf "%-4s %14d %10.3f %10.2f %12.1f %12.2f\n", j, px, w, w * 1e9 / px, kb / 1024, kb * 1024 / px }'
+        printf "%-4s %14.0f %10.3f %10.2f %12.1f %12.2f\n", j, px, w, w * 1e9 / px, kb / 1024, kb * 1024 / px }'
     sed 's/^/       /' "$work/stages_$j.txt"
     rm -f "$work/pattern_$j.tif"
 done
