@@ -123,36 +123,23 @@ Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes)
 }
 
 // The tick ruler: white, with the ticks at its left edge. Ticks are black
-// boxes from the left edge, so each row is black as far as the widest tick
-// over it reaches and white beyond: a few distinct rows.
+// boxes from the left edge and the bold ones are the wider, so a row is the
+// row of a bold tick where one covers it, else of a tick where one does, else
+// white: three distinct rows.
 SharedRows make_tick_ruler(const PatternJob& job, const AnnotationPasses& passes, int ruler_width) {
-    const int height = to_int(job.nph, "pattern height");
     const std::int64_t tick_w = std::clamp<std::int64_t>(mm2pix(PatternJob::tickMargin - 2, job.gamma), 0, ruler_width);
-    const std::int64_t bold_w = std::clamp<std::int64_t>(mm2pix(PatternJob::tickMargin, job.gamma), 0, ruler_width);
+    const std::int64_t bold_w = std::clamp<std::int64_t>(mm2pix(PatternJob::tickMargin, job.gamma), tick_w, ruler_width);
     const std::int64_t lw = PatternJob::l_width;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(ruler_width), 255);
-    SharedRows ruler(ruler_width, height, Mode::L, row.data());
-    std::vector<std::int64_t> black(static_cast<std::size_t>(height), 0);  // each row's black width
-    auto cover = [&](std::int64_t top, std::int64_t bottom, std::int64_t w) {
-        for (std::int64_t y = std::max<std::int64_t>(top, 0); y < std::min<std::int64_t>(bottom, height); ++y)
-            black[static_cast<std::size_t>(y)] = std::max(black[static_cast<std::size_t>(y)], w);
-    };
-    for (const TickMark& t : passes.ticks) {
-        if (t.bold)
-            cover(t.row - 1, t.row - 1 + 2 * lw, bold_w);
-        else
-            cover(t.row, t.row + lw, tick_w);
-    }
-    std::vector<std::int64_t> widths{tick_w};
-    if (bold_w != tick_w) widths.push_back(bold_w);
-    for (const std::int64_t w : widths) {
-        if (w == 0) continue;
-        std::fill(row.begin(), row.end(), 255);
-        std::fill(row.begin(), row.begin() + w, 0);
-        const std::size_t k = ruler.add(row.data());
-        for (int y = 0; y < height; ++y)
-            if (black[static_cast<std::size_t>(y)] == w) ruler.assign(y, y + 1, k);
-    }
+    SharedRows ruler(ruler_width, to_int(job.nph, "pattern height"), Mode::L, row.data());
+    std::fill(row.begin(), row.begin() + tick_w, 0);
+    const std::size_t tick = ruler.add(row.data());
+    std::fill(row.begin(), row.begin() + bold_w, 0);
+    const std::size_t bold = ruler.add(row.data());
+    for (const TickMark& t : passes.ticks)
+        if (!t.bold) ruler.assign(t.row, t.row + lw, tick);
+    for (const TickMark& t : passes.ticks)
+        if (t.bold) ruler.assign(t.row - 1, t.row - 1 + 2 * lw, bold);
     return ruler;
 }
 
