@@ -92,12 +92,12 @@ struct StripSpan {
 // Packs the strips of `band` into packed[0 .. count), one task each, each
 // with the compressor of the thread that runs it; ok[k] tells whether strip
 // k was packed. Waits for them all.
-void pack_strips(StripCompressor* const* compressors, StripSpan band, std::uint32_t count,
+void pack_strips(StripCompressor* compressors, StripSpan band, std::uint32_t count,
                  PackedStrip* packed, char* ok) {
 #pragma omp taskloop grainsize(1)
     for (std::uint32_t k = 0; k < count; ++k) {
         try {
-            ok[k] = compressors[omp_get_thread_num()]->deflate(band.rows + std::size_t{k} * band.bytes,
+            ok[k] = compressors[omp_get_thread_num()].deflate(band.rows + std::size_t{k} * band.bytes,
                                                                k + 1 == count ? band.last_bytes : band.bytes, packed[k]);
         } catch (...) {
             ok[k] = 0;  // reported by the caller
@@ -143,7 +143,7 @@ struct TiffStripWriter::State {
     std::uint32_t rows_per_strip = 0;
     std::uint32_t next_row = 0;
     std::vector<PackedStrip> packed;  // one per strip of a band, reused
-    std::vector<std::unique_ptr<StripCompressor>> compressors;  // one per thread, made when first needed
+    std::vector<StripCompressor> compressors;  // one per thread, made when first needed
 
     [[noreturn]] void fail(const std::string& fallback) {
         codec::fail_write(path, errno != 0 ? std::string(std::strerror(errno)) : messages.reason(fallback));
@@ -231,18 +231,15 @@ void TiffStripWriter::write_rows(const std::uint8_t* rows, int count) {
         const bool in_team = omp_in_parallel() != 0;
         const int team = in_team ? omp_get_num_threads()
                                  : std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(strips)));
-        for (std::size_t k = s.compressors.size(); k < static_cast<std::size_t>(team); ++k)
-            s.compressors.push_back(std::make_unique<StripCompressor>());
+        if (s.compressors.size() < static_cast<std::size_t>(team)) s.compressors.resize(static_cast<std::size_t>(team));
         std::vector<char> packed_ok(strips, 0);
-        std::vector<StripCompressor*> compressors;
-        for (const auto& c : s.compressors) compressors.push_back(c.get());
         const StripSpan band{rows, s.rows_per_strip * s.row_bytes, (n - (strips - 1) * s.rows_per_strip) * s.row_bytes};
         if (in_team) {
-            pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
+            pack_strips(s.compressors.data(), band, strips, s.packed.data(), packed_ok.data());
         } else {
 #pragma omp parallel num_threads(team)
 #pragma omp single
-            pack_strips(compressors.data(), band, strips, s.packed.data(), packed_ok.data());
+            pack_strips(s.compressors.data(), band, strips, s.packed.data(), packed_ok.data());
         }
         if (std::find(packed_ok.begin(), packed_ok.end(), 0) != packed_ok.end())
             codec::fail_write(s.path, "could not compress a strip");
