@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "pattern_cli.h"
+#include "pattern_cli/pattern_cli.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string job = lenvra::fuzz::input_file("job.txt", data, size).string();

@@ -59,9 +59,9 @@ mkdir "$work/run" "$work/home"
     lenvra-pattern /usr/share/doc/lenvra/examples/pattern_job.txt -o pattern.tif --date 05/03/2024
     [[ -s pattern.tif ]]
 ) || problem "the installed lenvra-pattern did not make the example job's pattern"
-if [[ -x $root/build/app/cli/lenvra-pattern ]]; then
+if [[ -x $root/build/app/pattern_cli/lenvra-pattern ]]; then
     # Same job and date: the packaged build gives the development build's bytes.
-    "$root/build/app/cli/lenvra-pattern" examples/pattern_job.txt -o "$work/dev.tif" --date 05/03/2024 \
+    "$root/build/app/pattern_cli/lenvra-pattern" examples/pattern_job.txt -o "$work/dev.tif" --date 05/03/2024 \
         --quiet
     cmp -s "$work/dev.tif" "$work/run/pattern.tif" ||
         problem "the packaged and development builds make different TIFFs for the example job"

@@ -8,7 +8,7 @@
 #include "interlace/interlace_form.h"
 #include "numbers/number_parse.h"
 #include "numbers/number_text.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 
 namespace lenvra {
 

@@ -16,8 +16,8 @@
 #include "interlace/view_modes.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
-#include "pattern/job_fit.h"
-#include "pattern/job_refused.h"
+#include "job/memory_check.h"
+#include "job/job_refused.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra {

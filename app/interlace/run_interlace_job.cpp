@@ -11,9 +11,9 @@
 #include "image/codecs.h"
 #include "image/tiff_band_stream.h"
 #include "interlace/interlaced_rows.h"
-#include "pattern/job_fit.h"
-#include "pattern/job_refused.h"
-#include "pattern/save_until_written.h"
+#include "job/memory_check.h"
+#include "job/job_refused.h"
+#include "job/save_until_written.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra {

@@ -1,4 +1,4 @@
-#include "geometry_json.h"
+#include "interlace_cli/geometry_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,20 +1,20 @@
-#include "interlace_cli.h"
+#include "interlace_cli/interlace_cli.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 
-#include "command_line.h"
-#include "exit_status.h"
+#include "cli_common/command_line.h"
+#include "cli_common/exit_status.h"
 #include "files/utf8_path.h"
-#include "geometry_json.h"
-#include "headless_toolkit.h"
+#include "interlace_cli/geometry_json.h"
+#include "cli_common/headless_toolkit.h"
 #include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
-#include "output_path.h"
-#include "pattern/save_until_written.h"
-#include "progress_display.h"
-#include "pattern/job_refused.h"
+#include "cli_common/output_path.h"
+#include "job/save_until_written.h"
+#include "cli_common/progress_display.h"
+#include "job/job_refused.h"
 #include "program_exit/program_exit.h"
 #include "seq2print/sequence_reader.h"
 

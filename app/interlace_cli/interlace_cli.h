@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
+#include "cli_common/exit_status.h"
 
 namespace lenvra::interlace_cli {
 

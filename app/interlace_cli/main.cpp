@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "interlace_cli.h"
-#include "progress_display.h"
+#include "interlace_cli/interlace_cli.h"
+#include "cli_common/progress_display.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -6,7 +6,7 @@
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 
 namespace lenvra::interlace_desktop {
 

@@ -1,4 +1,4 @@
-// Lenvra Interlace, the desktop interlacing program: the pattern program's
+// Lenvra Interlace, the desktop interlacing program: the shared desktop
 // shell (an invisible main window at first, the per-user data folder, the
 // log, the job loop) around the interlacing job. Each pass shows the job form
 // (an optional job file, then the values, then a folder dialog for the image
@@ -6,8 +6,8 @@
 // (on macOS it ends after one job).
 #pragma once
 
-#include "desktop/job_loop.h"
-#include "desktop/startup.h"
+#include "desktop_common/job_loop.h"
+#include "desktop_common/startup.h"
 #include "paths/paths.h"
 #include "toolkit/window_toolkit.h"
 
@@ -40,7 +40,6 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
 desktop::DesktopProgram interlace_program();
 
 // Start-up, the loop, and the main window destroyed when it returns.
-// `start.run_job` is not used.
 void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start);
 
 }  // namespace lenvra::interlace_desktop

@@ -16,7 +16,7 @@
 #include "image/ops.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "platform/platform.h"
 
 namespace lenvra {

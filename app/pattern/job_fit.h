@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pattern/stage_sizes.h"
-#include "platform/memory.h"
+#include "job/memory_check.h"
 
 namespace lenvra {
 
@@ -25,11 +25,6 @@ enum class PatternOutput { InMemory, Streamed };
 // image, or one band of it and that band's compressed strips; plus a fixed
 // allowance for fonts, tables and buffers.
 std::uint64_t peak_memory(const StageSizes& sizes, PatternOutput output = PatternOutput::InMemory);
-
-// The memory the machine can give, and byte counts as text ("1.42 GB"): the
-// platform's answers.
-using platform::available_memory;
-using platform::memory_text;
 
 // A refusal text, or std::nullopt when the job fits: an image side too large
 // for an image ("The pattern would be W x H pixels: ..."), or a peak above

@@ -10,7 +10,7 @@
 #include "files/quoted_text.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "pattern/pattern_form.h"
 
 namespace lenvra {

@@ -4,7 +4,7 @@
 
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "pattern/warp.h"
 
 namespace lenvra {

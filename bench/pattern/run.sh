@@ -27,7 +27,7 @@ shift || true
 jobs=("$@")
 [ ${#jobs[@]} -eq 0 ] && jobs=(a b c d)
 
-exe="$build/app/cli/lenvra-pattern"
+exe="$build/app/pattern_cli/lenvra-pattern"
 [ -f "$build" ] && exe=$build
 read -r -a extra <<<"${LENVRA_PATTERN_ARGS:-}"
 [ -x "$exe" ] || { echo "no $exe: build the lenvra-pattern target first" >&2; exit 1; }

@@ -9,7 +9,7 @@
 
 #include "annotate/pattern_jobs.h"
 #include "pattern/annotate.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 
 namespace lenvra {
 namespace {

@@ -8,11 +8,12 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "desktop/job_loop.h"
-#include "desktop/startup.h"
+#include "desktop_common/job_loop.h"
+#include "desktop_common/startup.h"
+#include "pattern_desktop/pattern_program.h"
 #include "paths/paths.h"
 #include "paths/temp_folder.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "platform/platform.h"
 #include "program_exit/program_exit.h"
 #include "toolkit/scripted_toolkit.h"
@@ -53,6 +54,7 @@ protected:
     testing::TempFolder home;
     std::ostringstream console;
     StartupEnvironment start;
+    JobRunner run_job;  // the pattern program's job
 
     struct Run {
         JobRecord user_pars;
@@ -71,7 +73,7 @@ protected:
         start.console = std::make_shared<spdlog::sinks::ostream_sink_mt>(console);
         // Stands in for the pattern job: status texts with forced redraws, the
         // job folder stored, the paths file written.
-        start.run_job = [this](const JobRecord& p, const std::string& jobfile,
+        run_job = [this](const JobRecord& p, const std::string& jobfile,
                                PatternJobContext& ctx) {
             runs.push_back({p, jobfile, ctx.OS, ctx.script});
             ctx.paths[0].second = folder_of(jobfile);
@@ -94,7 +96,7 @@ protected:
         tk.paths.push_back(job_path());
         tk.click("Submit");
     }
-    void run() { run_program(tk, start); }
+    void run() { run_desktop_program(tk, start, pattern_program(run_job)); }
 };
 
 TEST_F(Program, FirstStartQuitAtOnce) {
@@ -296,7 +298,7 @@ TEST_F(Program, UnknownPlatformIsRefusedWithStatusZeroAndNothingLogged) {
         start.description = "SunOS 5.11";
         start.packaged = packaged;
         try {
-            run_program(t, start);
+            run_desktop_program(t, start, pattern_program(run_job));
             FAIL() << "the program went on";
         } catch (const ProgramExit& exit) {
             EXPECT_EQ(exit.status, 0);
@@ -317,7 +319,7 @@ TEST_F(Program, UnknownPlatformIsRefusedWithStatusZeroAndNothingLogged) {
 }
 
 TEST_F(Program, ARefusedJobIsLoggedTwiceAndEndsTheLoopWithItsOwnBoxOnly) {
-    start.run_job = [](const JobRecord&, const std::string&, PatternJobContext& ctx) {
+    run_job = [](const JobRecord&, const std::string&, PatternJobContext& ctx) {
         ctx.tk.show_error("Error", "Scale must be less than 1", nullptr);
         throw JobRefused("Scale must be less than 1");
     };
@@ -381,14 +383,14 @@ TEST_F(UntoldFailure, DataFolderGoneUnwritableDuringTheJob) {
 }
 
 TEST_F(UntoldFailure, FailureOfUnknownType) {
-    start.run_job = [](const JobRecord&, const std::string&, PatternJobContext&) { throw 42; };
+    run_job = [](const JobRecord&, const std::string&, PatternJobContext&) { throw 42; };
     submit_job();
     run();
     expect_logged_then_shown("pattern job");
 }
 
 TEST_F(Program, ProgramExitInsideTheLoopPassesThroughTheHandler) {
-    start.run_job = [](const JobRecord&, const std::string&, PatternJobContext&) {
+    run_job = [](const JobRecord&, const std::string&, PatternJobContext&) {
         throw ProgramExit{0};
     };
     submit_job();

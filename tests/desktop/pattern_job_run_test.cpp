@@ -6,7 +6,8 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "desktop/startup.h"
+#include "desktop_common/startup.h"
+#include "pattern_desktop/pattern_program.h"
 #include "paths/temp_folder.h"
 #include "pattern/run_pattern_job.h"
 #include "toolkit/scripted_toolkit.h"
@@ -24,6 +25,7 @@ protected:
     testing::TempFolder home;
     std::ostringstream console;
     StartupEnvironment start;
+    JobRunner run_job;  // the pattern program's job
 
     RealJob() {
         start.description = "Linux 6.1.0";
@@ -32,7 +34,7 @@ protected:
             return std::nullopt;
         };
         start.console = std::make_shared<spdlog::sinks::ostream_sink_mt>(console);
-        start.run_job = run_pattern_job;
+        run_job = run_pattern_job;
         fs::create_directories(home / "jobs");
         fs::create_directories(home / "out");
     }
@@ -63,7 +65,7 @@ protected:
 TEST_F(RealJob, RefusedJobShowsItsBoxLogsTwoRecordsAndEnds) {
     tk.paths = {job("100", "400", "80")};
     tk.click("Submit");
-    run_program(tk, start);
+    run_desktop_program(tk, start, pattern_program(run_job));
     const auto errors = tk.of_kind(Kind::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, "Error");
@@ -85,7 +87,7 @@ TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
     std::string status_at_choice;
     tk.then([&] { status_at_choice = tk.find_all(ScriptedToolkit::WidgetKind::Label).front()->shown_text(); });
     tk.click("Quit");
-    run_program(tk, start);
+    run_desktop_program(tk, start, pattern_program(run_job));
     ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
 
     // The status frame was repainted at each step the job forces.

@@ -5,11 +5,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "desktop/failure_trace.h"
-#include "desktop/icon.h"
-#include "desktop/startup.h"
-#include "desktop/window_placement.h"
-#include "pattern/job_refused.h"
+#include "desktop_common/failure_trace.h"
+#include "desktop_common/icon.h"
+#include "desktop_common/startup.h"
+#include "desktop_common/window_placement.h"
+#include "job/job_refused.h"
 #include "platform/platform.h"
 #include "toolkit/scripted_toolkit.h"
 

@@ -10,7 +10,7 @@
 
 #include "example_sequence.h"
 #include "image/codecs.h"
-#include "interlace_cli.h"
+#include "interlace_cli/interlace_cli.h"
 #include "paths/temp_folder.h"
 
 #ifndef LENVRA_INTERLACE_EXE

@@ -16,7 +16,7 @@
 #include "interlace/run_interlace_job.h"
 #include "interlace/view_modes.h"
 #include "paths/temp_folder.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "seq2print/interlace.h"
 #include "seq2print/sequence_reader.h"
 #include "toolkit/scripted_toolkit.h"

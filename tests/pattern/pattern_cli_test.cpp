@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "cli_args.h"
-#include "geometry_report.h"
-#include "pattern_cli.h"
-#include "progress_display.h"
+#include "pattern_cli/cli_args.h"
+#include "pattern_cli/geometry_report.h"
+#include "pattern_cli/pattern_cli.h"
+#include "cli_common/progress_display.h"
 #include "image/codecs.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "pattern/pattern_form.h"
 #include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"

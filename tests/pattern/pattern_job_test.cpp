@@ -16,7 +16,7 @@
 
 #include "image/codecs.h"
 #include "pattern/annotate.h"
-#include "pattern/job_refused.h"
+#include "job/job_refused.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"

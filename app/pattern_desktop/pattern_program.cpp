@@ -1,0 +1,40 @@
+#include "pattern_desktop/pattern_program.h"
+
+#include "pattern_desktop/settings.h"
+
+namespace lenvra::desktop {
+
+DesktopProgram pattern_program(const JobRunner& run_job) {
+    DesktopProgram p;
+    p.name = kSoftname;
+    p.log_name = std::string(kSoftname) + ".log";
+    p.paths_name = std::string(kSoftname) + "_paths.txt";
+    p.width = 300;
+    p.height = 500;
+    p.paths = {{"job", ""}, {"out", ""}};
+    p.job_stage = "pattern job";
+    p.form = [](const PathsRecord& paths, const std::string& OS, const JobRecord&) {
+        return settings(paths, OS);  // each showing from the defaults or a job file
+    };
+    p.run_job = [run_job](const JobResult& submitted, JobPass& pass) {
+        PatternJobContext ctx{.tk = pass.tk,
+                              .info = *pass.ui.info,
+                              .info_frame = *pass.ui.info_frame,
+                              .root = pass.root.handle(),
+                              .paths = pass.paths,
+                              .paths_file = pass.paths_file,
+                              .OS = pass.OS,
+                              .script = pass.script,
+                              .log = [&log = pass.log](const std::string& m) { log.info(m); },
+                              .date = {},
+                              .memory_available = {},
+                              .stage_done = {},
+                              .stream_to = {},  // held until the save dialog
+                              .compression = TiffCompression::None};
+        run_job(submitted.user_pars, submitted.jobfile, ctx);
+        return JobEnd::done;
+    };
+    return p;
+}
+
+}  // namespace lenvra::desktop
