@@ -139,7 +139,7 @@ void AtomicFile::remove_temporary() noexcept {
 }
 
 void AtomicFile::fail(const std::string& reason) const {
-    throw std::runtime_error("cannot write " + quote_path(target_) + ": " + reason);
+    throw cannot_write(target_, reason);
 }
 
 void AtomicFile::write(const void* data, std::size_t size) {
@@ -211,7 +211,7 @@ void AtomicFile::commit() {
 
 void check_can_write(const std::filesystem::path& target) {
     auto fail = [&](const std::string& reason) {
-        throw std::runtime_error("cannot write " + quote_path(target) + ": " + reason);
+        throw cannot_write(target, reason);
     };
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) fail("it is a folder");

@@ -83,4 +83,8 @@ std::string quote_text(std::string_view text, std::size_t max_chars) {
 
 std::string quote_path(const std::filesystem::path& path) { return quote_text(path_text(path), kQuotedPathChars); }
 
+std::runtime_error cannot_write(const std::filesystem::path& path, const std::string& reason) {
+    return std::runtime_error("cannot write " + quote_path(path) + ": " + reason);
+}
+
 }  // namespace lenvra

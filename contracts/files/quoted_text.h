@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ std::string quote_text(std::string_view text, std::size_t max_chars = kQuotedTex
 
 // The path's UTF-8 text, quoted as above with kQuotedPathChars.
 std::string quote_path(const std::filesystem::path& path);
+
+// The failure of writing `path`, as every writer reports it:
+// std::runtime_error("cannot write \"<path>\": <reason>").
+std::runtime_error cannot_write(const std::filesystem::path& path, const std::string& reason);
 
 // The length in bytes of the UTF-8 character that starts at `text[at]`, or 0
 // when the bytes there are no UTF-8 (a stray continuation byte, an overlong

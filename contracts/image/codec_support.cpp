@@ -19,7 +19,7 @@ void fail_open(const std::filesystem::path& path, const std::string& what) {
 }
 
 void fail_write(const std::filesystem::path& path, const std::string& what) {
-    throw std::runtime_error("cannot write " + quoted(path) + ": " + what);
+    throw cannot_write(path, what);
 }
 
 FilePtr open_for_reading(const std::filesystem::path& path) {
