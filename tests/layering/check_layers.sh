@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Fails when a layer includes a header that lives in a layer above it.
+# Fails when a file includes a header it must not see.
 #   check_layers.sh ROOT            contracts/ may include only contracts/ headers
 #   check_layers.sh ROOT libs       libs/ may include nothing from app/
+#   check_layers.sh ROOT app        inside app/, a shared folder (job/ and the
+#                                   *_common/ folders) includes no job's folder,
+#                                   and a job's folders (JOB/, JOB_cli/,
+#                                   JOB_desktop/) include no other job's
 set -euo pipefail
 root=$1
 layer=${2:-contracts}
@@ -15,6 +19,44 @@ above_names() {
         (cd "$root/$dir" && find . -name '*.h' | sed 's#^\./##' | sed 's#^[^/]*/##')
     done | sort -u
 }
+
+# The app folder's role: "shared", or the job it belongs to.
+app_role() {
+    case $1 in
+        job | *_common) echo shared ;;
+        *_cli) echo "${1%_cli}" ;;
+        *_desktop) echo "${1%_desktop}" ;;
+        *) echo "$1" ;;
+    esac
+}
+
+check_app() {
+    local bad=0 line file folder header target role target_role
+    while IFS= read -r line; do
+        file=${line%%:*}
+        header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
+        folder=${file#app/}
+        folder=${folder%%/*}
+        target=${header%%/*}
+        # Only headers of app/ folders ("pattern/warp.h") are ruled here.
+        [[ $header == */* && -d $root/app/$target ]] || continue
+        role=$(app_role "$folder")
+        target_role=$(app_role "$target")
+        [[ $target_role == shared || $target_role == "$role" ]] && continue
+        if [[ $role == shared ]]; then
+            echo "$file includes \"$header\": the shared app/$folder/ includes the job folder app/$target/"
+        else
+            echo "$file includes \"$header\": job \"$role\" includes app/$target/ of job \"$target_role\""
+        fi
+        bad=1
+    done < <(cd "$root" && grep -rn --include='*.h' --include='*.cpp' '#include "' app || true)
+    return $bad
+}
+
+if [[ $layer == app ]]; then
+    check_app
+    exit $?
+fi
 
 if [[ $layer == contracts ]]; then
     names=$(above_names libs app)
