@@ -258,10 +258,13 @@ TEST(InterlaceJobValues, DefaultsAndARelativeSequenceFolder) {
     EXPECT_EQ(job.a, 1.0);
     EXPECT_EQ(job.d, 1.0);
 
-    // The job-file keys, in their order.
+    // The job-file keys, in the order a job file lists them.
+    const std::vector<std::string> file_order = {"seq", "format", "dir",  "lpic",    "ppi", "vppi", "fw",
+                                                 "fh",  "marginv", "tpos", "nsteps", "a",   "d",    "comment"};
+    EXPECT_EQ(interlace_job_file_form().file_order, file_order);
     std::vector<std::string> keys;
     for (const auto& [k, v] : values) keys.push_back(k);
-    std::vector<std::string> expected(kInterlaceJobKeys.begin(), kInterlaceJobKeys.end());
+    std::vector<std::string> expected = file_order;
     std::sort(keys.begin(), keys.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
