@@ -30,13 +30,24 @@ std::optional<double> number_in(const JobRecord& values, const std::string& key)
 
 bool is_whole(double v) { return v == std::floor(v) && v <= kLargestWhole; }
 
+bool is_number(ValueKind kind) {
+    return kind == ValueKind::Number || kind == ValueKind::Whole || kind == ValueKind::OptionalNumber;
+}
+
+// The row of `key`, which must be of the kind the caller reads.
+const ValueRule& row_of(const ValueTable& table, const std::string& key, bool (*of_kind)(ValueKind)) {
+    const ValueRule& rule = rule_of(table, key);
+    if (!of_kind(rule.kind)) throw std::logic_error("\"" + key + "\" is not read this way");
+    return rule;
+}
+
 }  // namespace
 
 JobValueReader::JobValueReader(ValueTable table, JobRecord values)
     : table_(std::move(table)), values_(std::move(values)) {}
 
 double JobValueReader::number(const std::string& key, std::optional<double> absent) const {
-    const ValueRule& rule = rule_of(table_, key);
+    const ValueRule& rule = row_of(table_, key, is_number);
     std::optional<double> v = number_in(values_, key);
     if (!v) v = absent;
     if (!v) {
@@ -51,7 +62,7 @@ double JobValueReader::number(const std::string& key, std::optional<double> abse
 }
 
 int JobValueReader::whole(const std::string& key) const {
-    if (rule_of(table_, key).kind != ValueKind::Whole) throw std::logic_error("\"" + key + "\" is not whole");
+    row_of(table_, key, [](ValueKind kind) { return kind == ValueKind::Whole; });
     return static_cast<int>(number(key));
 }
 
@@ -63,17 +74,19 @@ std::string JobValueReader::text_or_default(const ValueRule& rule) const {
 }
 
 std::string JobValueReader::choice(const std::string& key) const {
-    const ValueRule& rule = rule_of(table_, key);
+    const ValueRule& rule = row_of(table_, key, [](ValueKind kind) { return kind == ValueKind::Choice; });
     const std::string value = text_or_default(rule);
     for (const auto& [label, choice] : rule.choices)
         if (value == choice) return value;
     refuse(key + " " + in_quotes(value) + ": must be " + choice_list(rule));
 }
 
-std::string JobValueReader::text(const std::string& key) const { return text_or_default(rule_of(table_, key)); }
+std::string JobValueReader::text(const std::string& key) const {
+    return text_or_default(row_of(table_, key, [](ValueKind kind) { return kind == ValueKind::Text; }));
+}
 
 std::filesystem::path JobValueReader::folder(const std::string& key, const std::filesystem::path& base) const {
-    const ValueRule& rule = rule_of(table_, key);
+    const ValueRule& rule = row_of(table_, key, [](ValueKind kind) { return kind == ValueKind::Folder; });
     const std::string text = text_or_default(rule);
     if (text.empty()) refuse(key + ": " + rule.required + " is required");
     std::filesystem::path folder = utf8_path(text);

@@ -18,7 +18,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Each read throws ValueRefused; a key the table lacks is std::logic_error.
+// Each read throws ValueRefused; a key the table lacks, or one of a kind
+// that the read is not for, is std::logic_error.
 class JobValueReader {
 public:
     JobValueReader(ValueTable table, JobRecord values);
