@@ -12,9 +12,9 @@ namespace lenvra {
 // "ppi" (Numbers, required), "vppi" (OptionalNumber: empty means as ppi),
 // "fw", "fh" (Numbers, required, more than 0), "marginv" (Number), "tpos"
 // (Choice), "nsteps" (Whole), "a", "d" (Numbers) and "comment" (Text). The
-// form takes each range with its ends; the job's reader refuses an open end,
-// a value that is not finite and an nsteps that is not whole, each with its
-// rule.
+// form's entry checks take each range with both its ends and any infinity in
+// it; the job's reader (interlace_job_from) then refuses an open end, a whole
+// number that is not whole and an infinity.
 ValueTable interlace_values();
 
 // What a job file holds, and the desktop program's form: the form of

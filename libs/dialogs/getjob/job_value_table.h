@@ -21,8 +21,8 @@ enum class ValueKind {
     Choice,          // one value of a radio group
 };
 
-// Whole values are counts that a job keeps as an int; the form does not
-// check this limit, which its entries' bounds do not state.
+// Whole values are counts that a job keeps as an int, up to this many. The
+// limit is the job reader's check; the form's bounds are the range's ends.
 inline constexpr double kLargestWhole = 1'000'000;
 
 // One end of a value's range.
