@@ -1,43 +1,55 @@
 #include "interlace/interlace_form.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace lenvra {
 
-FormDescription interlace_form() {
-    constexpr double inf = std::numeric_limits<double>::infinity();
+ValueTable interlace_values() {
+    using enum ValueKind;
     const JobValue empty = std::string();
-    FormDescription form;
-    form.fields = {
-        {"lpic", "Lens pitch (lenses/inch)", empty, "float", 1, inf},
-        {"ppi", "Printing density (pixels/inch)", empty, "float", 100, inf},
-        {"vppi", "Vertical density (empty: as ppi)", empty, "text", 0, 0},
-        {"fw", "Frame width (mm)", empty, "float", 0, inf},
-        {"fh", "Frame height (mm)", empty, "float", 0, inf},
-        {"marginv", "Vertical margin (mm)", std::int64_t{0}, "float", 0, inf},
-        {"nsteps", "Target steps (0: no targets)", std::int64_t{0}, "float", 0, inf},
-        {"a", "Hairline width (columns)", std::int64_t{1}, "float", 0, inf},
-        {"d", "Hairline step (columns)", std::int64_t{1}, "float", 0, inf},
-        {"comment", "Comment", empty, "text", 0, 0},
+    const Bound more_than_0{0, false};
+    return {
+        {.key = "seq", .label = "Choose the folder of the image sequence", .kind = Folder, .def = empty,
+         .required = "the folder of the numbered images"},
+        {.key = "format", .kind = Choice, .def = std::string("png"),
+         .choices = {{"PNG", "png"}, {"JPEG (.jpg)", "jpg"}, {"JPEG (.jpeg)", "jpeg"}, {"TIFF (.tif)", "tif"},
+                     {"TIFF (.tiff)", "tiff"}}},
+        {.key = "dir", .kind = Choice, .def = std::string("LR"),
+         .choices = {{"Left to right", "LR"}, {"Right to left", "RL"}}},
+        {.key = "lpic", .label = "Lens pitch (lenses/inch)", .def = empty, .lower = {1},
+         .rule = "the lens pitch must be at least 1 lens per inch", .required = "the lens pitch (lenses per inch)"},
+        {.key = "ppi", .label = "Printing density (pixels/inch)", .def = empty, .lower = {100},
+         .rule = "the printing density must be at least 100 pixels per inch",
+         .required = "the printing density (pixels per inch)"},
+        {.key = "vppi", .label = "Vertical density (empty: as ppi)", .kind = OptionalNumber, .def = empty,
+         .lower = {100}, .rule = "the vertical printing density must be at least 100 pixels per inch"},
+        {.key = "fw", .label = "Frame width (mm)", .def = empty, .lower = more_than_0,
+         .rule = "the frame width must be more than 0 mm", .required = "the frame width (mm)"},
+        {.key = "fh", .label = "Frame height (mm)", .def = empty, .lower = more_than_0,
+         .rule = "the frame height must be more than 0 mm", .required = "the frame height (mm)"},
+        {.key = "marginv", .label = "Vertical margin (mm)", .def = std::int64_t{0}, .lower = {0},
+         .rule = "the vertical margin cannot be negative"},
+        {.key = "tpos", .kind = Choice, .def = std::string("int"),
+         .choices = {{"Targets inside the frame", "int"}, {"Half a target beside each side", "ec"},
+                     {"A target beside each side", "ext"}}},
+        {.key = "nsteps", .label = "Target steps (0: no targets)", .kind = Whole, .def = std::int64_t{0},
+         .lower = {0}, .rule = "the number of target steps must be a whole number from 0 to 1000000"},
+        {.key = "a", .label = "Hairline width (columns)", .def = std::int64_t{1}, .lower = more_than_0,
+         .rule = "the hairline width must be more than 0 columns"},
+        {.key = "d", .label = "Hairline step (columns)", .def = std::int64_t{1}, .lower = {0},
+         .rule = "the hairline step cannot be negative"},
+        {.key = "comment", .label = "Comment", .kind = Text, .def = empty},
     };
-    form.groups = {
-        {"format", {{"PNG", "png"}, {"JPEG (.jpg)", "jpg"}, {"JPEG (.jpeg)", "jpeg"}, {"TIFF (.tif)", "tif"},
-                    {"TIFF (.tiff)", "tiff"}}, "png"},
-        {"dir", {{"Left to right", "LR"}, {"Right to left", "RL"}}, "LR"},
-        {"tpos", {{"Targets inside the frame", "int"}, {"Half a target beside each side", "ec"},
-                  {"A target beside each side", "ext"}}, "int"},
-    };
-    return form;
 }
 
-FormDescription interlace_job_file_form() {
-    FormDescription form = interlace_form();
-    form.fields.insert(form.fields.begin(),
-                       Field{"seq", "Choose the folder of the image sequence", std::string(), "folder", 0, 0});
-    form.file_order.assign(kInterlaceJobKeys.begin(), kInterlaceJobKeys.end());
-    return form;
+FormDescription interlace_job_file_form() { return form_of(interlace_values()); }
+
+FormDescription interlace_form() {
+    ValueTable shown = interlace_values();
+    std::erase_if(shown, [](const ValueRule& row) { return row.key == "seq"; });
+    return form_of(shown);
 }
 
 }  // namespace lenvra

@@ -1,28 +1,30 @@
-// The interlacing job's values: the fields and radio groups of its job form
-// and the keys of its job files.
+// The interlacing job's values: the table of its keys, kinds, ranges and
+// rules, from which its job form is built and its job files and submitted
+// values are checked.
 #pragma once
 
-#include <array>
-
+#include "getjob/job_value_table.h"
 #include "getjob/job_values.h"
 
 namespace lenvra {
 
-// Job-file keys in the order a job file lists them.
-inline constexpr std::array<const char*, 14> kInterlaceJobKeys = {
-    "seq", "format", "dir", "lpic", "ppi", "vppi", "fw", "fh", "marginv", "tpos", "nsteps", "a", "d", "comment"};
+// In job-file order: "seq" (Folder), "format" and "dir" (Choices), "lpic",
+// "ppi" (Numbers, required), "vppi" (OptionalNumber: empty means as ppi),
+// "fw", "fh" (Numbers, required, more than 0), "marginv" (Number), "tpos"
+// (Choice), "nsteps" (Whole), "a", "d" (Numbers) and "comment" (Text). The
+// form's entry checks take each range with both its ends and any infinity in
+// it; the job's reader (interlace_job_from) then refuses an open end, a whole
+// number that is not whole and an infinity.
+ValueTable interlace_values();
 
-// The form of the desktop program: every value but "seq", which a folder
-// dialog chooses. Numeric fields carry the form's own bounds (inclusive);
-// the stricter rules (fw > 0, a whole nsteps, ...) are the job's checks.
-// "vppi" is a text field: empty means "as ppi". Groups "format" (png, jpg,
-// jpeg, tif, tiff), "dir" (LR, RL) and "tpos" (int, ec, ext).
-FormDescription interlace_form();
-
-// What a job file holds, and the desktop program's form: "seq", a folder
-// field (its folder dialog comes after Submit; relative in a job file to the
-// job file's folder), before the form's values; job files list the keys in
-// kInterlaceJobKeys order.
+// What a job file holds, and the desktop program's form: the form of
+// interlace_values(). "seq" is a folder field (its folder dialog comes after
+// Submit; relative in a job file to the job file's folder); job files list
+// the keys in table order.
 FormDescription interlace_job_file_form();
+
+// The same form without "seq": the fields and radio groups shown in the
+// window.
+FormDescription interlace_form();
 
 }  // namespace lenvra

@@ -26,12 +26,13 @@ struct InterlaceJob {
 };
 
 // The job of a record of job values (a job file read with
-// interlace_job_file_form(), or the desktop form's values): a
-// relative "seq" is taken relative to `job_folder`; missing values take their
-// defaults ("vppi": the value of "ppi"). Throws JobRefused with one line
-// naming the value and the reason ("lpic 0.5: the lens pitch must be at
-// least 1 lens per inch") for the first value that is missing or invalid, in
-// job-file key order.
+// interlace_job_file_form(), or the desktop form's values), each read by its
+// rule in interlace_values(): a relative "seq" is taken relative to
+// `job_folder`; missing values take their defaults ("vppi": the value of
+// "ppi"). Throws JobRefused with one line naming the value and the reason
+// ("lpic 0.5: the lens pitch must be at least 1 lens per inch") for the
+// first value that is missing or invalid, in job-file key order; an "nsteps"
+// of 0 is refused after it when "tpos" puts targets beside the frame.
 InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::path& job_folder);
 
 // The job of a job file: its values read with interlace_job_file_form(), a

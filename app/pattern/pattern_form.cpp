@@ -1,29 +1,28 @@
 #include "pattern/pattern_form.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace lenvra {
 
-FormDescription pattern_form() {
-    constexpr double inf = std::numeric_limits<double>::infinity();
+ValueTable pattern_values() {
+    using enum ValueKind;
     const JobValue empty = std::string();
-    FormDescription form;
-    form.fields = {
-        {"ppi", "Printing density (pixels/inch)", empty, "float", 100, inf},
-        {"fw", "Pattern width (mm)", empty, "float", 10, inf},
-        {"fh", "Pattern height (mm)", empty, "float", 10, inf},
-        {"marginh", "Margin height (mm)", std::int64_t{5}, "float", 0, inf},
-        {"lpic", "Center lpi value (1/inch)", empty, "float", 1, inf},
-        {"scale", "lpi scale (1/inch/division)", std::string("0.1"), "float", 0.0001, 1},
-        {"comment", "Comment", empty, "text", 0, 0},
+    return {
+        {.key = "ppi", .label = "Printing density (pixels/inch)", .def = empty, .lower = {100}},
+        {.key = "fw", .label = "Pattern width (mm)", .def = empty, .lower = {10}},
+        {.key = "fh", .label = "Pattern height (mm)", .def = empty, .lower = {10}},
+        {.key = "marginh", .label = "Margin height (mm)", .def = std::int64_t{5}, .lower = {0}},
+        {.key = "lpic", .label = "Center lpi value (1/inch)", .def = empty, .lower = {1}},
+        {.key = "scale", .label = "lpi scale (1/inch/division)", .def = std::string("0.1"), .lower = {0.0001},
+         .upper = {1}},
+        {.key = "comment", .label = "Comment", .kind = Text, .def = empty},
+        {.key = "Mode", .kind = Choice, .def = std::string("edge"), .choices = {{"Edge", "edge"}, {"Center", "center"}}},
+        {.key = "Theme", .kind = Choice, .def = std::string("bright"),
+         .choices = {{"Bright", "bright"}, {"Dark", "dark"}}},
     };
-    form.groups = {
-        {"Mode", {{"Edge", "edge"}, {"Center", "center"}}, "edge"},
-        {"Theme", {{"Bright", "bright"}, {"Dark", "dark"}}, "bright"},
-    };
-    return form;
 }
+
+FormDescription pattern_form() { return form_of(pattern_values()); }
 
 }  // namespace lenvra

@@ -29,22 +29,10 @@ namespace lenvra::cli {
 
 namespace {
 
-// The job file's values, checked as the form checks its entries: every
-// loaded value becomes the text an entry would show.
+// The job file's values, checked as the form checks its entries.
 CheckResult checked_job_values(const std::string& jobfile) {
     const FormDescription form = pattern_form();
-    const JobRecord loaded = read_job_file(jobfile, form);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const Field& field : form.fields) {
-        const JobValue* v = find_value(loaded, field.key);
-        entries.emplace_back(field.key, v ? job_value_text(*v) : "");
-    }
-    std::vector<std::pair<std::string, std::string>> groups;
-    for (const ButtonGroup& group : form.groups) {
-        const JobValue* v = find_value(loaded, group.name);
-        groups.emplace_back(group.name, v ? job_value_text(*v) : group.def);
-    }
-    return check_entries(form, entries, groups);
+    return check_values(form, read_job_file(jobfile, form));
 }
 
 int report_geometry(const JobRecord& values, const std::string& OS, const std::string& date,

@@ -1,5 +1,6 @@
 #include "getjob/job_checks.h"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "getjob/application_form.h"
+#include "getjob/job_file.h"
+#include "numbers/number_text.h"
 
 namespace lenvra {
 namespace {
@@ -132,6 +135,97 @@ TEST(CheckEntries, MissingEntriesCountAsEmptyText) {
     const CheckResult refused = check_entries(form, no_ppi, group_values);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.failure->title, "Job error");
+}
+
+
+// ---- loaded values, checked as the form checks its entries -------------
+
+JobRecord loaded_record() {
+    return {{"ppi", 700.0},    {"fw", 400.0},  {"fh", 10.0},
+            {"marginh", 5.0},  {"lpic", 25.0}, {"scale", 0.1},
+            {"comment", std::string("a")}, {"Mode", std::string("center")}, {"Theme", std::string("dark")}};
+}
+
+JobRecord with_value(const std::string& key, JobValue v) {
+    JobRecord r = loaded_record();
+    for (auto& [k, old] : r)
+        if (k == key) old = std::move(v);
+    return r;
+}
+
+// At each finite end of every numeric field's range and just beyond it, and
+// for the special numbers: a value loaded from a job file is kept or refused,
+// with the same box, as its number text typed in the form's entry.
+TEST(CheckValues, AgreeWithTheEntryChecksAtEveryEndOfEveryRange) {
+    const FormDescription form = application_form();
+    int ends = 0;
+    for (const Field& f : form.fields) {
+        if (f.is_text()) continue;
+        std::vector<double> values = {inf, -inf, std::nan(""), 0.0};
+        for (double end : {f.minimum, f.maximum}) {
+            if (!std::isfinite(end)) continue;
+            ++ends;
+            values.insert(values.end(), {end, std::nextafter(end, -inf), std::nextafter(end, inf)});
+        }
+        for (double v : values) {
+            SCOPED_TRACE(f.key + " " + number_text(v));
+            const CheckResult entry = check_entries(form, with_entry(f.key, number_text(v)), group_values);
+            const CheckResult loaded = check_values(form, with_value(f.key, v));
+            ASSERT_EQ(loaded.ok(), entry.ok());
+            // Kept exactly when it lies within the field's inclusive bounds.
+            EXPECT_EQ(loaded.ok(), f.minimum <= v && v <= f.maximum);
+            if (loaded.ok()) {
+                EXPECT_EQ(*find_value(loaded.values, f.key), *find_value(entry.values, f.key));
+            } else {
+                EXPECT_EQ(loaded.failure->title, entry.failure->title);
+                EXPECT_EQ(loaded.failure->text, entry.failure->text);
+                EXPECT_EQ(loaded.failure->key, f.key);
+                EXPECT_EQ(loaded.values, entry.values);
+            }
+        }
+    }
+    EXPECT_EQ(ends, 7);  // ppi, fw, fh, marginh, lpic: a minimum; scale: both
+}
+
+TEST(CheckValues, DefaultsAreCheckedAsTheFormShowsThem) {
+    const FormDescription form = application_form();
+
+    // The defaults alone: "ppi" has none to show, and the form would ask for a number.
+    CheckResult r = check_values(form, default_values(form));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure->title, "Job error");
+    EXPECT_EQ(r.failure->text, "Enter numeric values in numeric fields");
+    EXPECT_EQ(r.failure->key, "ppi");
+    EXPECT_TRUE(r.values.empty());
+
+    // The whole-number default 5 and the text default "0.1" become numbers;
+    // the groups keep their values, a missing one its default.
+    JobRecord loaded = with_value("marginh", std::int64_t{5});
+    for (auto& [k, v] : loaded)
+        if (k == "scale") v = std::string("0.1");
+    loaded.pop_back();  // no "Theme"
+    r = check_values(form, loaded);
+    ASSERT_TRUE(r.ok()) << r.failure->text;
+    const JobRecord want = {
+        {"ppi", 700.0},   {"fw", 400.0},  {"fh", 10.0},
+        {"marginh", 5.0}, {"lpic", 25.0}, {"scale", 0.1},
+        {"comment", std::string("a")}, {"Mode", std::string("center")}, {"Theme", std::string("bright")},
+    };
+    EXPECT_EQ(r.values, want);
+    EXPECT_TRUE(std::holds_alternative<double>(*find_value(r.values, "marginh")));
+
+    // An empty value the file gave, after a refused one: only the first counts.
+    loaded = with_value("lpic", std::string());
+    for (auto& [k, v] : loaded)
+        if (k == "fh") v = 9.5;
+    r = check_values(form, loaded);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure->text, "Value of Pattern height (mm) is out of range");
+    EXPECT_EQ(r.values, (JobRecord{{"ppi", 700.0}, {"fw", 400.0}}));
+    r = check_values(form, with_value("lpic", std::string()));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure->title, "Job error");
+    EXPECT_EQ(r.failure->key, "lpic");
 }
 
 }  // namespace

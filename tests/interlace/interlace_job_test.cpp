@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "example_sequence.h"
 #include "image/codecs.h"
+#include "getjob/job_checks.h"
 #include "getjob/job_file.h"
+#include "getjob/job_value_table.h"
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_plan.h"
 #include "interlace/interlaced_rows.h"
 #include "interlace/run_interlace_job.h"
 #include "interlace/view_modes.h"
+#include "numbers/number_text.h"
 #include "paths/temp_folder.h"
 #include "job/job_refused.h"
 #include "seq2print/interlace.h"
@@ -258,10 +262,13 @@ TEST(InterlaceJobValues, DefaultsAndARelativeSequenceFolder) {
     EXPECT_EQ(job.a, 1.0);
     EXPECT_EQ(job.d, 1.0);
 
-    // The job-file keys, in their order.
+    // The job-file keys, in the order a job file lists them.
+    const std::vector<std::string> file_order = {"seq", "format", "dir",  "lpic",    "ppi", "vppi", "fw",
+                                                 "fh",  "marginv", "tpos", "nsteps", "a",   "d",    "comment"};
+    EXPECT_EQ(interlace_job_file_form().file_order, file_order);
     std::vector<std::string> keys;
     for (const auto& [k, v] : values) keys.push_back(k);
-    std::vector<std::string> expected(kInterlaceJobKeys.begin(), kInterlaceJobKeys.end());
+    std::vector<std::string> expected = file_order;
     std::sort(keys.begin(), keys.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
@@ -310,6 +317,157 @@ TEST(InterlaceJobValues, EachRefusalNamesTheValueAndTheReasonInOneLine) {
     JobRecord values = record({{"seq", "frames"}, {"lpic", "60"}, {"ppi", "720"}, {"fw", "100"}, {"fh", "50"},
                                {"tpos", "ext"}});
     EXPECT_EQ(refusal_of(values, dir.path()), "nsteps 0: targets beside the frame (tpos ext) need at least 1 step");
+}
+
+// Values at the ends of their ranges, as a job file gives them.
+TEST(InterlaceJobValues, ValuesAtTheEndsOfTheirRangesAreKeptAndJustBeyondRefused) {
+    testing::TempFolder dir;
+    fs::create_directories(dir / "frames");
+    const std::pair<const char*, std::string> base[] = {{"seq", "frames"}, {"lpic", "60"}, {"ppi", "720"},
+                                                        {"fw", "100"},     {"fh", "50"}};
+    struct Case {
+        const char* key;
+        std::string value;
+        std::string refusal;  // "" when kept
+    };
+    const Case cases[] = {
+        {"lpic", "1", ""},
+        {"lpic", "0.9999999999999999", "lpic 0.9999999999999999: the lens pitch must be at least 1 lens per inch"},
+        {"ppi", "100", ""},
+        {"vppi", "100", ""},
+        {"vppi", "99.99999999999999",
+         "vppi 99.99999999999999: the vertical printing density must be at least 100 pixels per inch"},
+        {"fw", "5e-324", ""},
+        {"fh", "0", "fh 0.0: the frame height must be more than 0 mm"},
+        {"marginv", "0", ""},
+        {"marginv", "-5e-324", "marginv -5e-324: the vertical margin cannot be negative"},
+        {"nsteps", "0", ""},
+        {"nsteps", "1000000", ""},
+        {"nsteps", "1000001",
+         "nsteps 1000001.0: the number of target steps must be a whole number from 0 to 1000000"},
+        {"nsteps", "-1", "nsteps -1.0: the number of target steps must be a whole number from 0 to 1000000"},
+        {"a", "5e-324", ""},
+        {"d", "0", ""},
+        {"d", "inf", "d inf: must be a finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        JobRecord values;
+        for (const auto& [k, v] : base)
+            if (c.key != std::string(k)) values.emplace_back(k, v);
+        values.emplace_back(c.key, c.value);
+        EXPECT_EQ(refusal_of(values, dir.path()), c.refusal.empty() ? "(accepted)" : c.refusal);
+    }
+}
+
+// Every number of the job's table, just inside, at and just beyond each
+// finite end of its range (and a Whole at its largest): the job's reader
+// keeps exactly the values its range holds and refuses the others with the
+// row's rule; the desktop form, which checks its entries before the job reads
+// them, lets through every value the reader keeps, so that no valid job is
+// refused by the form, and refuses beyond the end with its own box.
+TEST(InterlaceJobValues, TheFormAndTheReaderAgreeOnEachEndOfEveryRange) {
+    testing::TempFolder dir;
+    fs::create_directories(dir / "frames");
+    const FormDescription form = interlace_job_file_form();
+    // The entries as the form shows its defaults, the required ones filled.
+    const std::vector<std::pair<std::string, std::string>> valid = {
+        {"seq", dir.text("frames")}, {"lpic", "60"}, {"ppi", "720"}, {"vppi", ""},  {"fw", "100"}, {"fh", "50"},
+        {"marginv", "0"},            {"nsteps", "0"}, {"a", "1"},    {"d", "1"},    {"comment", ""}};
+    const std::vector<std::pair<std::string, std::string>> groups = {
+        {"format", "png"}, {"dir", "LR"}, {"tpos", "int"}};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    int numbers = 0;
+    for (const ValueRule& row : interlace_values()) {
+        if (row.kind != ValueKind::Number && row.kind != ValueKind::Whole && row.kind != ValueKind::OptionalNumber)
+            continue;
+        ++numbers;
+        struct Probe {
+            double v;
+            bool kept;
+        };
+        std::vector<Probe> probes;
+        for (const auto& [end, outward] : {std::pair{row.lower, -inf}, std::pair{row.upper, inf}}) {
+            if (!std::isfinite(end.value)) continue;
+            // Just inside: the next double, or for a Whole the next whole number.
+            const double inside = row.kind == ValueKind::Whole ? end.value + (outward < 0 ? 1 : -1)
+                                                                : std::nextafter(end.value, -outward);
+            probes.push_back({inside, true});
+            probes.push_back({end.value, end.inclusive});
+            probes.push_back({std::nextafter(end.value, outward), false});
+        }
+        if (row.kind == ValueKind::Whole)
+            probes.insert(probes.end(), {{kLargestWhole, true}, {kLargestWhole + 1, false}, {0.5, false}});
+        ASSERT_FALSE(probes.empty()) << row.key;
+        for (const Probe& p : probes) {
+            const std::string text = number_text(p.v);
+            SCOPED_TRACE(row.key + " " + text);
+            auto entries = valid;
+            std::erase_if(entries, [&](const auto& e) { return e.first == row.key; });
+            entries.emplace_back(row.key, text);
+
+            JobRecord values(entries.begin(), entries.end());
+            values.insert(values.end(), groups.begin(), groups.end());
+            EXPECT_EQ(refusal_of(values, {}), p.kept ? "(accepted)" : row.key + " " + text + ": " + row.rule);
+
+            const CheckResult checked = check_entries(form, entries, groups);
+            if (p.kept) {
+                EXPECT_TRUE(checked.ok()) << checked.failure->text;
+            }
+            // The form's bounds are the range's ends, open or not; an
+            // OptionalNumber is a text entry that the form does not check.
+            const bool form_keeps = row.kind == ValueKind::OptionalNumber || (p.v >= row.lower.value && p.v <= row.upper.value);
+            EXPECT_EQ(checked.ok(), form_keeps);
+            if (!form_keeps) {
+                EXPECT_EQ(checked.failure->title, "Input error");
+                EXPECT_EQ(checked.failure->text, "Value of " + row.label + " is out of range");
+            }
+        }
+    }
+    EXPECT_EQ(numbers, 9);  // lpic, ppi, vppi, fw, fh, marginv, nsteps, a, d
+}
+
+// Every key of the job's form is a row of the table and is read by its own
+// rule: a wrong value of that key alone names that key.
+TEST(InterlaceJobValues, EveryKeyOfTheFormIsReadByItsOwnRule) {
+    testing::TempFolder dir;
+    fs::create_directories(dir / "frames");
+    const JobRecord valid = record(
+        {{"seq", dir.text("frames")}, {"lpic", "60"}, {"ppi", "720"}, {"fw", "100"}, {"fh", "50"}});
+    const FormDescription form = interlace_job_file_form();
+    std::vector<std::string> form_keys;
+    for (const Field& f : form.fields) form_keys.push_back(f.key);
+    for (const ButtonGroup& g : form.groups) form_keys.push_back(g.name);
+    std::vector<std::string> table_keys;
+    for (const ValueRule& row : interlace_values()) table_keys.push_back(row.key);
+    std::sort(form_keys.begin(), form_keys.end());
+    std::sort(table_keys.begin(), table_keys.end());
+    EXPECT_EQ(form_keys, table_keys);
+
+    for (const ValueRule& row : interlace_values()) {
+        if (row.kind == ValueKind::Text) continue;  // any text will do
+        SCOPED_TRACE(row.key);
+        JobRecord values = valid;
+        std::erase_if(values, [&](const auto& e) { return e.first == row.key; });
+        // A folder that is not there, a choice no button has, a number below its range.
+        const std::string wrong = row.kind == ValueKind::Folder   ? "missing"
+                                  : row.kind == ValueKind::Choice ? "none"
+                                                                  : number_text(std::nextafter(row.lower.value, -1e300));
+        values.emplace_back(row.key, wrong);
+        const std::string text = refusal_of(values, dir.path());
+        EXPECT_EQ(text.rfind(row.key + " ", 0), 0u) << text;
+        if (row.kind == ValueKind::Choice) {
+            EXPECT_EQ(text, row.key + " \"none\": must be " + choice_list(row));
+        }
+        if (!row.rule.empty()) {
+            EXPECT_EQ(text, row.key + " " + wrong + ": " + row.rule);
+        }
+        // A required value left out is named by the table's text.
+        if (!row.required.empty()) {
+            values.back().second = "";
+            EXPECT_EQ(refusal_of(values, dir.path()), row.key + ": " + row.required + " is required");
+        }
+    }
 }
 
 // ---- refusals of the job itself ----------------------------------------

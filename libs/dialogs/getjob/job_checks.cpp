@@ -14,19 +14,26 @@ std::string entry_of(const Entries& entries, const std::string& key) {
     return {};
 }
 
-}  // namespace
+// A numeric field's number: a number as it is, a text parsed.
+std::optional<double> number_of(const JobValue& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&value)) return *d;
+    return parse_number(std::get<std::string>(value));
+}
 
-CheckResult check_entries(const FormDescription& form, const Entries& entries,
-                          const Entries& group_values) {
+// The form's checks, field by field in table order, of the values that
+// `value_of` gives by key; then the groups' values.
+template <typename ValueOf, typename GroupOf>
+CheckResult check_fields(const FormDescription& form, const ValueOf& value_of, const GroupOf& group_of) {
     CheckResult result;
     result.values.reserve(form.fields.size() + form.groups.size());
     for (const Field& f : form.fields) {
-        std::string text = entry_of(entries, f.key);
+        const JobValue value = value_of(f.key);
         if (f.is_text()) {
-            result.values.emplace_back(f.key, std::move(text));
+            result.values.emplace_back(f.key, job_value_text(value));
             continue;
         }
-        const auto number = parse_number(text);
+        const auto number = number_of(value);
         if (!number) {
             result.failure = CheckFailure{"Job error", "Enter numeric values in numeric fields", f.key};
             return result;
@@ -38,8 +45,29 @@ CheckResult check_entries(const FormDescription& form, const Entries& entries,
         }
         result.values.emplace_back(f.key, *number);
     }
-    for (const ButtonGroup& g : form.groups) result.values.emplace_back(g.name, entry_of(group_values, g.name));
+    for (const ButtonGroup& g : form.groups) result.values.emplace_back(g.name, group_of(g));
     return result;
+}
+
+}  // namespace
+
+CheckResult check_entries(const FormDescription& form, const Entries& entries,
+                          const Entries& group_values) {
+    return check_fields(
+        form, [&](const std::string& key) { return JobValue(entry_of(entries, key)); },
+        [&](const ButtonGroup& g) { return entry_of(group_values, g.name); });
+}
+
+CheckResult check_values(const FormDescription& form, const JobRecord& loaded) {
+    const auto value_of = [&](const std::string& key) {
+        const JobValue* v = find_value(loaded, key);
+        return v ? *v : JobValue(std::string());
+    };
+    const auto group_of = [&](const ButtonGroup& g) {
+        const JobValue* v = find_value(loaded, g.name);
+        return v ? job_value_text(*v) : g.def;
+    };
+    return check_fields(form, value_of, group_of);
 }
 
 }  // namespace lenvra

@@ -1,5 +1,5 @@
-// The checks of submitted entries, shared by the job form and the
-// command-line program.
+// The job form's checks: of the entries it submits, and of values loaded
+// from a job file, which a command line checks as the form would.
 #pragma once
 
 #include <optional>
@@ -36,5 +36,13 @@ struct CheckResult {
 CheckResult check_entries(const FormDescription& form,
                           const std::vector<std::pair<std::string, std::string>>& entries,
                           const std::vector<std::pair<std::string, std::string>>& group_values);
+
+// The same checks of loaded values (read_job_file's record, defaults
+// included), with the same failures: a number is taken as it is, as if its
+// entry showed its number text; a text in a numeric field is parsed, so an
+// empty one (a value the file did not give) is "Job error" and the default
+// "0.1" is 0.1; a text field's and a group's value are their text (a group
+// the record lacks has its default).
+CheckResult check_values(const FormDescription& form, const JobRecord& loaded);
 
 }  // namespace lenvra
