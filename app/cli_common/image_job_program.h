@@ -14,15 +14,18 @@
 //      progress shown (progress_display.h) and the file named by -o as the
 //      save dialog's answer (headless_toolkit.h).
 // A refusal outside the job's run (a JobRefused from reading the job file or
-// from the report) is written "Error: <text>"; any other failure
-// "<program>: <message>". In the run, a JobRefused or ProgramExit has shown
-// its box already (its message is on standard error): nothing more is
-// written. Each is exit status 1, after the progress line has been ended.
+// from the report) is written "Error: <text>"; in the run, a JobRefused has
+// shown its box already (its message is on standard error) and nothing more
+// is written; nor for a ProgramExit (a library's fatal check, after its
+// box). Any other failure is written "<program>: <message>", an output
+// refused too. Each is exit status 1, written after the progress line has
+// been ended.
 #pragma once
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -49,7 +52,7 @@ struct ImageJobRun {
     ProgressDisplay& progress;   // the status texts; end its line before writing to `err`
     toolkit::Frame& frame;
     const std::string& output;   // the checked TIFF file to write
-    bool quiet;                  // --quiet: no progress, no closing line
+    bool quiet;                  // --quiet: the program writes no closing message either
     std::ostream& err;
 };
 

@@ -1,7 +1,8 @@
 // lenvra-pattern: makes the pitch-test pattern of a job file without any
 // window.
 //
-//   lenvra-pattern JOBFILE -o OUT.tif [--date DD/MM/YYYY] [--compress deflate|lzw|none] [--geometry] [--quiet] [--timings]
+//   lenvra-pattern JOBFILE -o OUT.tif [--date DD/MM/YYYY] [--compress deflate|lzw|none]
+//                  [--geometry] [--quiet] [--timings]
 //
 // The job file is read as the job form reads it (defaults for missing lines)
 // and checked with the form's ranges and messages. Options, messages and

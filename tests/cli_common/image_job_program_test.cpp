@@ -172,10 +172,10 @@ TEST_F(ImageJobProgramTest, EachOutcomeHasItsStatusItsMessageAndItsSteps) {
         // A wrong command line: the program is not asked anything.
         {{"plain"}, false, kUsageError, "", "fake-job: -o,--output is required (unless --geometry)" + usage_end, {}},
         {{}, false, kUsageError, "", "fake-job: JOBFILE is required" + usage_end, {}},
-        {{"--colour"}, false, kUsageError, "", "fake-job: The following argument was not expected: --colour" + usage_end,
-         {}},
-        {{"plain", "-o", "@/out.tif", "--size"}, false, kUsageError, "", "fake-job: --size: 1 required INT missing" +
-         usage_end, {}},
+        {{"--colour"}, false, kUsageError, "",
+         "fake-job: The following argument was not expected: --colour" + usage_end, {}},
+        {{"plain", "-o", "@/out.tif", "--size"}, false, kUsageError, "",
+         "fake-job: --size: 1 required INT missing" + usage_end, {}},
         {{"plain", "-o", "@/out.tif", "--size", "big"}, false, kUsageError, "",
          "fake-job: Could not convert: --size = big" + usage_end, {}},
     };

@@ -16,7 +16,6 @@
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_cli.h"
 #include "pattern_cli/pattern_options.h"
-#include "cli_common/progress_display.h"
 #include "image/codecs.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
@@ -489,7 +488,8 @@ TEST_F(CliTest, OnATerminalTheStagesShareOneLineEndedBeforeOtherMessages) {
     const fs::path job = job_file(job_text("700.0", "20.0", "10.0", "25.0"));
     const fs::path tif = dir_ / "t.tif";
     std::ostringstream out, err;
-    ASSERT_EQ(pattern_cli::run_pattern_cli({job.string(), "-o", tif.string(), "--date", "05/03/2024"}, out, err, true), 0) << err.str();
+    ASSERT_EQ(pattern_cli::run_pattern_cli({job.string(), "-o", tif.string(), "--date", "05/03/2024"}, out, err, true), 0)
+        << err.str();
     EXPECT_EQ(err.str(), "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\r\x1b[KAdding alignment aids..."
                          "\r\x1b[KCalibrating...\r\x1b[KJob completed.\r\x1b[KPattern saved to " + tif.string() + "\n");
 
