@@ -15,6 +15,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string job = lenvra::fuzz::input_file("job.txt", data, size).string();
     std::ostringstream out, err;
-    lenvra::cli::run_cli({job, "--geometry", "--date", "05/03/2024"}, out, err);
+    lenvra::pattern_cli::run_pattern_cli({job, "--geometry", "--date", "05/03/2024"}, out, err);
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "interlace_cli/geometry_json.h"
 
-#include <nlohmann/json.hpp>
+#include "cli_common/json_report.h"
 
 namespace lenvra::interlace_cli {
 
 std::string geometry_json(const InterlacePlan& p) {
-    nlohmann::ordered_json j;
+    cli::JsonReport j;
     j["nim"] = p.nim;
     j["cpw"] = p.cpw;
     j["cs"] = p.cs;
@@ -26,7 +26,7 @@ std::string geometry_json(const InterlacePlan& p) {
     j["final_height"] = p.final_height;
     j["rfactor"] = p.rfactor;
     j["peak_memory_bytes"] = p.streamed_peak_memory;  // the command line streams its image
-    return j.dump(2) + "\n";
+    return cli::json_report_text(j);
 }
 
 }  // namespace lenvra::interlace_cli

@@ -1,51 +1,12 @@
 #include "pattern_cli/geometry_report.h"
 
-#include <cmath>
-#include <stdexcept>
-
-#include <nlohmann/json.hpp>
-
-#include "numbers/number_text.h"
+#include "cli_common/json_report.h"
 #include "pattern/view_sequence.h"
 
-namespace lenvra::cli {
-
-namespace {
-
-using Report = nlohmann::ordered_json;
-
-// One member per line, two blanks in, as nlohmann::json::dump(2) writes a
-// flat object, except that doubles are written as number text ("700.0",
-// "1e-05", "1.1023622047244095e+19"), the form every number of the program
-// takes in text, rather than in the library's own shortest form (which
-// differs from 10^15 to 10^16, for one).
-std::string report_text(const Report& report) {
-    std::string out = "{\n";
-    std::size_t n = 0;
-    for (const auto& [key, value] : report.items()) {
-        std::string text;
-        if (value.is_number_float()) {
-            const double v = value.get<double>();
-            if (!std::isfinite(v)) throw std::invalid_argument("geometry report: " + key + " is not finite");
-            text = number_text(v);
-        } else {
-            text = value.dump(-1, ' ', false, Report::error_handler_t::replace);
-        }
-        out += "  " + json_string(key) + ": " + text + (++n < report.size() ? ",\n" : "\n");
-    }
-    return out + "}\n";
-}
-
-}  // namespace
-
-std::string json_string(const std::string& text) {
-    // Invalid UTF-8 (which the job file reader never gives) becomes U+FFFD
-    // rather than an exception.
-    return Report(text).dump(-1, ' ', false, Report::error_handler_t::replace);
-}
+namespace lenvra::pattern_cli {
 
 std::string geometry_json(const PatternJob& job, const StageSizes& s, std::uint64_t peak_memory_bytes) {
-    Report o;
+    cli::JsonReport o;
     // Constants of every pattern.
     o["seg_length"] = PatternJob::seg_length;
     o["lines_gap"] = PatternJob::lines_gap;
@@ -99,7 +60,7 @@ std::string geometry_json(const PatternJob& job, const StageSizes& s, std::uint6
     o["final_width"] = s.final_image.width;
     o["final_height"] = s.final_image.height;
     o["peak_memory_bytes"] = peak_memory_bytes;
-    return report_text(o);
+    return cli::json_report_text(o);
 }
 
-}  // namespace lenvra::cli
+}  // namespace lenvra::pattern_cli

@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return lenvra::cli::run_cli(args, std::cout, std::cerr, lenvra::cli::stderr_is_terminal());
+    return lenvra::pattern_cli::run_pattern_cli(args, std::cout, std::cerr, lenvra::cli::stderr_is_terminal());
 }

@@ -1,31 +1,26 @@
 #include "pattern_cli/pattern_cli.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <exception>
-#include <filesystem>
 
-#include "pattern_cli/cli_args.h"
-#include "pattern_cli/geometry_report.h"
+#include "cli_common/image_job_program.h"
+#include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
-#include "files/utf8_path.h"
-#include "cli_common/exit_status.h"
-#include "cli_common/headless_toolkit.h"
-#include "cli_common/output_path.h"
-#include "cli_common/progress_display.h"
 #include "image/tiff_strip_writer.h"
+#include "job/job_refused.h"
 #include "pattern/annotate.h"
 #include "pattern/job_fit.h"
-#include "job/job_refused.h"
 #include "pattern/pattern_form.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/run_pattern_job.h"
 #include "pattern/stage_sizes.h"
+#include "pattern_cli/geometry_report.h"
+#include "pattern_cli/pattern_options.h"
 #include "platform/platform.h"
-#include "program_exit/program_exit.h"
 
-namespace lenvra::cli {
+namespace lenvra::pattern_cli {
 
 namespace {
 
@@ -35,31 +30,6 @@ CheckResult checked_job_values(const std::string& jobfile) {
     return check_values(form, read_job_file(jobfile, form));
 }
 
-int report_geometry(const JobRecord& values, const std::string& OS, const std::string& date,
-                    std::ostream& out, std::ostream& err) {
-    PatternJob job = derive_geometry(values);
-    job.OS = OS;
-    job.date = date;
-    const std::int64_t npw = job.npw;
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    if (const auto refusal = annotation_refusal(job)) {
-        err << "Error: " << *refusal << '\n';
-        return kFailed;
-    }
-    const StageSizes sizes = stage_sizes(job);
-    // Images too large for any machine are refused here too; whether this
-    // machine's memory suffices is left to the job itself.
-    if (const auto refusal = fit_refusal(sizes, std::nullopt, PatternOutput::Streamed)) {
-        err << "Error: " << *refusal << '\n';
-        return kFailed;
-    }
-    job.npw = npw;  // reported as the geometry sets it
-    out << geometry_json(job, sizes, peak_memory(sizes, PatternOutput::Streamed));
-    return kDone;
-}
-
 // "timing: warp         0.123 s"
 std::string timing_line(const std::string& stage, double seconds) {
     char line[96];
@@ -67,77 +37,98 @@ std::string timing_line(const std::string& stage, double seconds) {
     return line;
 }
 
-int make_pattern(const JobRecord& values, const CliOptions& o, const std::string& OS,
-                 const std::string& date, bool terminal, std::ostream& err) {
-    // An output that cannot be written is reported before the work, not after it.
-    std::string output;
-    try {
-        output = checked_tiff_path(o.output, "pattern");
-    } catch (const OutputRefused& e) {
-        err << "lenvra-pattern: " << e.what() << '\n';
-        return kFailed;
-    }
-    ProgressDisplay info(err, progress_style(o.quiet, terminal));
-    HeadlessToolkit tk(output, err, info);
-    NoWindowFrame frame;
-    PathsRecord paths{{"job", ""}, {"out", ""}};
-    // The file is known before the job starts: the pattern goes straight to it.
-    PatternJobContext ctx{tk,   info, frame,        nullptr, paths,           {},
-                          OS,   false, nullptr,     date,    std::nullopt,    nullptr,
-                          utf8_path(output), TiffCompression::None};
-    ctx.compression = tiff_compression_from_name(o.compress);
-    if (o.timings)
-        ctx.stage_done = [&err, &info](const std::string& stage, double seconds) {
-            info.end_line();
-            err << timing_line(stage, seconds) << '\n';
-        };
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        run_pattern_job(values, o.jobfile, ctx);
-    } catch (const JobRefused&) {
-        return kFailed;  // its box has put the message on standard error
-    } catch (const ProgramExit&) {
-        // A fatal check of the interlacing library: its box has been shown.
-        // For a command line it is a failed job, not a success.
-        return kFailed;
-    } catch (...) {
-        info.end_line();  // the caller's message starts a line of its own
-        throw;
-    }
-    info.end_line();
-    if (o.timings)
-        err << timing_line("total", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
-            << '\n';
-    return kDone;
+cli::ImageJobTexts pattern_texts() {
+    return {
+        .name = "lenvra-pattern",
+        .description = "Makes the pitch-test pattern of a job file as an 8-bit grey TIFF at the printing "
+                       "density, without any window.",
+        .usage = kUsage,
+        .job_file_help = "the job file: \"name:value\" lines as the desktop program saves them (ppi, fw, fh, "
+                         "marginh, lpic, scale, comment, Mode, Theme); missing lines take the form's defaults, "
+                         "and the values are checked against the form's ranges",
+        .geometry_help = "print the job's derived values and image sizes as JSON on standard output and write "
+                         "no image (-o is not needed)",
+        .image_noun = "pattern",
+    };
 }
 
-}  // namespace
+class PatternProgram final : public cli::ImageJobProgram {
+public:
+    PatternProgram() : ImageJobProgram(pattern_texts()) {}
 
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal) {
-    const ParsedArgs parsed = parse_cli_args(args, out, err);
-    if (parsed.exit_status) return *parsed.exit_status;
-    const CliOptions& o = parsed.options;
-    try {
-        const CheckResult checked = checked_job_values(o.jobfile);
+    void add_job_options(CLI::App& app) override { add_pattern_job_options(app, options_); }
+    void add_run_options(CLI::App& app) override { add_pattern_run_options(app, options_); }
+
+    bool read_job(const std::string& job_file, std::ostream& err) override {
+        const CheckResult checked = checked_job_values(job_file);
         if (!checked.ok()) {
             // The form's text; on a command line there is no form to show
             // which field is empty, so the message names it.
             err << checked.failure->title << ": " << checked.failure->text;
             if (checked.failure->title == "Job error") err << " (missing: " << checked.failure->key << ')';
             err << '\n';
-            return kFailed;
+            return false;
         }
-        const std::string OS = platform::platform_tag(platform::platform_description());
-        const std::string date = o.date.empty() ? platform::local_time_text("%d/%m/%Y") : o.date;
-        if (o.geometry) return report_geometry(checked.values, OS, date, out, err);
-        return make_pattern(checked.values, o, OS, date, err_is_terminal, err);
-    } catch (const JobRefused& e) {
-        err << "Error: " << e.what() << '\n';
-        return kFailed;
-    } catch (const std::exception& e) {
-        err << "lenvra-pattern: " << e.what() << '\n';
-        return kFailed;
+        job_file_ = job_file;
+        values_ = checked.values;
+        OS_ = platform::platform_tag(platform::platform_description());
+        date_ = options_.date.empty() ? platform::local_time_text("%d/%m/%Y") : options_.date;
+        return true;
     }
+
+    void report_geometry(toolkit::Toolkit&, std::ostream& out) override {
+        PatternJob job = derive_geometry(values_);
+        job.OS = OS_;
+        job.date = date_;
+        const std::int64_t npw = job.npw;
+        const ImageSize canvas = canvas_size(job);
+        job.npw = canvas.width;
+        job.nph = canvas.height;
+        if (const auto refusal = annotation_refusal(job)) throw JobRefused(*refusal);
+        const StageSizes sizes = stage_sizes(job);
+        // Images too large for any machine are refused here too; whether this
+        // machine's memory suffices is left to the job itself.
+        if (const auto refusal = fit_refusal(sizes, std::nullopt, PatternOutput::Streamed)) throw JobRefused(*refusal);
+        job.npw = npw;  // reported as the geometry sets it
+        out << geometry_json(job, sizes, peak_memory(sizes, PatternOutput::Streamed));
+    }
+
+    void run_job(const cli::ImageJobRun& run) override {
+        PathsRecord paths{{"job", ""}, {"out", ""}};
+        // The file is known before the job starts: the pattern goes straight to it.
+        PatternJobContext ctx{run.tk, run.progress, run.frame, nullptr,      paths,   {},
+                              OS_,    false,        nullptr,   date_,        std::nullopt, nullptr,
+                              utf8_path(run.output), TiffCompression::None};
+        ctx.compression = tiff_compression_from_name(options_.compress);
+        if (options_.timings)
+            ctx.stage_done = [&run](const std::string& stage, double seconds) {
+                run.progress.end_line();
+                run.err << timing_line(stage, seconds) << '\n';
+            };
+        const auto start = std::chrono::steady_clock::now();
+        run_pattern_job(values_, job_file_, ctx);
+        if (options_.timings) {
+            run.progress.end_line();
+            run.err << timing_line("total",
+                                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                    << '\n';
+        }
+    }
+
+private:
+    PatternOptions options_;
+    std::string job_file_;
+    JobRecord values_;  // checked as the form checks them
+    std::string OS_;
+    std::string date_;  // the header's
+};
+
+}  // namespace
+
+int run_pattern_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    bool err_is_terminal) {
+    PatternProgram program;
+    return cli::run_image_job_program(program, args, out, err, err_is_terminal);
 }
 
-}  // namespace lenvra::cli
+}  // namespace lenvra::pattern_cli

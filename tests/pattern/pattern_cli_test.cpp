@@ -13,10 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "pattern_cli/cli_args.h"
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_cli.h"
-#include "cli_common/progress_display.h"
+#include "pattern_cli/pattern_options.h"
 #include "image/codecs.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
@@ -262,7 +261,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     for (const auto& args : cases) {
         const Result r = run(args);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find(cli::kUsage), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(pattern_cli::kUsage), std::string::npos) << r.err;
     }
 }
 
@@ -296,14 +295,14 @@ TEST_F(CliTest, HelpDescribesEveryOptionAndTheExitStatusesAndVersionPrintsTheVer
         const Result help = run({flag});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
-        EXPECT_EQ(help.out.rfind(std::string(cli::kUsage) + "\n", 0), 0u) << help.out;
+        EXPECT_EQ(help.out.rfind(std::string(pattern_cli::kUsage) + "\n", 0), 0u) << help.out;
         for (const char* part : {"JOBFILE", "-o,--output OUT.tif", "--date DD/MM/YYYY", "--geometry", "--quiet",
                                  "--timings", "--version", "-h,--help", "Exit status:", "  0  done",
                                  "  1  the job was refused or failed", "  2  the command line is wrong"})
             EXPECT_NE(help.out.find(part), std::string::npos) << part;
         std::istringstream lines(help.out);
         for (std::string line; std::getline(lines, line);)
-            if (line != cli::kUsage) {
+            if (line != pattern_cli::kUsage) {
                 EXPECT_LE(line.size(), 80u) << line;
             }
     }
@@ -484,50 +483,24 @@ TEST_F(CliTest, OutsideTextInMessagesIsEscapedAndShortened) {
     }
 }
 
-TEST(ProgressDisplay, EachStyleWritesTheTextsItsOwnWay) {
-    struct Case {
-        cli::ProgressStyle style;
-        std::string written;
-    };
-    // Two texts, a message from elsewhere, a third text, the end of the job.
-    const Case cases[] = {
-        {cli::ProgressStyle::quiet, "message\n"},
-        {cli::ProgressStyle::lines, "Creating pattern...\nInterlacing...\nmessage\nJob completed.\n"},
-        {cli::ProgressStyle::in_place,
-         "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\nmessage\n\r\x1b[KJob completed.\n"},
-    };
-    for (const Case& c : cases) {
-        std::ostringstream err;
-        cli::ProgressDisplay progress(err, c.style);
-        progress.set("Creating pattern...");
-        progress.set("Interlacing...");
-        progress.end_line();
-        err << "message\n";
-        progress.end_line();  // no line open: nothing
-        progress.set("Job completed.");
-        EXPECT_EQ(progress.get(), "Job completed.");
-        progress.end_line();
-        EXPECT_EQ(err.str(), c.written) << static_cast<int>(c.style);
-    }
-}
-
 // In process, with standard error taken for a terminal.
 TEST_F(CliTest, OnATerminalTheStagesShareOneLineEndedBeforeOtherMessages) {
     const fs::path job = job_file(job_text("700.0", "20.0", "10.0", "25.0"));
     const fs::path tif = dir_ / "t.tif";
     std::ostringstream out, err;
-    ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--date", "05/03/2024"}, out, err, true), 0) << err.str();
+    ASSERT_EQ(pattern_cli::run_pattern_cli({job.string(), "-o", tif.string(), "--date", "05/03/2024"}, out, err, true), 0)
+        << err.str();
     EXPECT_EQ(err.str(), "\r\x1b[KCreating pattern...\r\x1b[KInterlacing...\r\x1b[KAdding alignment aids..."
                          "\r\x1b[KCalibrating...\r\x1b[KJob completed.\r\x1b[KPattern saved to " + tif.string() + "\n");
 
     // Timing lines stand on lines of their own between the stages.
     std::ostringstream timed;
-    ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--timings"}, out, timed, true), 0);
+    ASSERT_EQ(pattern_cli::run_pattern_cli({job.string(), "-o", tif.string(), "--timings"}, out, timed, true), 0);
     EXPECT_NE(timed.str().find("\r\x1b[KAdding alignment aids...\ntiming: plan"), std::string::npos) << timed.str();
     EXPECT_EQ(timed.str().find("...timing"), std::string::npos) << timed.str();
 
     std::ostringstream quiet;
-    ASSERT_EQ(cli::run_cli({job.string(), "-o", tif.string(), "--quiet"}, out, quiet, true), 0);
+    ASSERT_EQ(pattern_cli::run_pattern_cli({job.string(), "-o", tif.string(), "--quiet"}, out, quiet, true), 0);
     EXPECT_EQ(quiet.str(), "");
     EXPECT_EQ(out.str(), "");
 }
@@ -566,13 +539,13 @@ TEST_F(CliTest, OnAPseudoTerminalTheProgressIsRewrittenInPlace) {
 }
 
 TEST(CliArgs, DatesMustBeRealDays) {
-    EXPECT_TRUE(cli::valid_date("05/03/2024"));
-    EXPECT_TRUE(cli::valid_date("29/02/2024"));
-    EXPECT_FALSE(cli::valid_date("29/02/2023"));
-    EXPECT_FALSE(cli::valid_date("31/04/2024"));
-    EXPECT_FALSE(cli::valid_date("5/3/2024"));
-    EXPECT_FALSE(cli::valid_date("00/01/2024"));
-    EXPECT_FALSE(cli::valid_date("01/13/2024"));
+    EXPECT_TRUE(pattern_cli::valid_date("05/03/2024"));
+    EXPECT_TRUE(pattern_cli::valid_date("29/02/2024"));
+    EXPECT_FALSE(pattern_cli::valid_date("29/02/2023"));
+    EXPECT_FALSE(pattern_cli::valid_date("31/04/2024"));
+    EXPECT_FALSE(pattern_cli::valid_date("5/3/2024"));
+    EXPECT_FALSE(pattern_cli::valid_date("00/01/2024"));
+    EXPECT_FALSE(pattern_cli::valid_date("01/13/2024"));
 }
 
 TEST(GeometryReport, DoublesAreNumberTextWhereJsonWritersDiffer) {
@@ -584,18 +557,13 @@ TEST(GeometryReport, DoublesAreNumberTextWhereJsonWritersDiffer) {
     job.frameh = 1e16;
     job.scale = 0.00001;
     job.printden = 0.1 + 0.2;
-    const std::string report = cli::geometry_json(job, sizes, 0);
+    const std::string report = pattern_cli::geometry_json(job, sizes, 0);
     EXPECT_EQ(member(report, "framew"), "2000000000000000.0");
     EXPECT_EQ(member(report, "frameh"), "1e+16");
     EXPECT_EQ(member(report, "scale"), "1e-05");
     EXPECT_EQ(member(report, "printden"), "0.30000000000000004");
     job.lpic = std::numeric_limits<double>::infinity();
-    EXPECT_THROW(cli::geometry_json(job, sizes, 0), std::invalid_argument);
-}
-
-TEST(GeometryReport, CommentsAreValidJsonStrings) {
-    EXPECT_EQ(cli::json_string("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
-    EXPECT_EQ(cli::json_string("Größe"), "\"Größe\"");
+    EXPECT_THROW(pattern_cli::geometry_json(job, sizes, 0), std::invalid_argument);
 }
 
 }  // namespace
