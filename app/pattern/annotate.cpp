@@ -81,7 +81,8 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
 #pragma omp section
         {
             try {
-                const int headerhp = checked_side(mm2pix(PatternJob::headerh, job.ver_printden), kStage, "header height");
+                const int headerhp =
+                    checked_side(mm2pix(PatternJob::headerh, job.ver_printden), kStage, "header height");
                 header_font.emplace(Font::load(label_font_name(job.OS),
                                                static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8))));
                 if (measured_header) {

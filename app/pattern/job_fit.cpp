@@ -38,11 +38,13 @@ std::uint64_t peak_memory(const StageSizes& s, PatternOutput output) {
     const std::uint64_t header = px({s.annotated.width, s.layout.headerhp});
     constexpr std::int64_t kRowsPerThread = 4;  // margins row, annotated row, calibration line, slack
     const std::int64_t widest = std::max({s.canvas.width, s.annotated.width, s.margins.width, s.final_image.width});
-    const std::uint64_t rows = saturating_add({px({s.canvas.width, 2}), saturating_mul({count_bytes(s.canvas.height), 8}),
-                                               px({widest, kRowsPerThread * kMaxThreadsCounted})});
+    const std::uint64_t rows =
+        saturating_add({px({s.canvas.width, 2}), saturating_mul({count_bytes(s.canvas.height), 8}),
+                        px({widest, kRowsPerThread * kMaxThreadsCounted})});
     // Two bands (one drawn while the other is written) and, compressed, as
     // many bytes again for their strips.
-    const std::uint64_t band = saturating_mul({std::max<std::uint64_t>(kBandBytes, count_bytes(s.final_image.width)), 4});
+    const std::uint64_t band =
+        saturating_mul({std::max<std::uint64_t>(kBandBytes, count_bytes(s.final_image.width)), 4});
     const std::uint64_t image = output == PatternOutput::InMemory
                                     ? px(s.final_image)
                                     : std::min(band, saturating_add({px(s.final_image), px(s.final_image)}));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "image/checked_size.h"
@@ -13,18 +14,25 @@
 
 namespace lenvra {
 
+namespace {
+
+// Sizes past the int range are faults here: the job's checks bound them.
+constexpr std::string_view kStage = "alignment margins";
+
+}  // namespace
+
 SharedRows target_rows(std::int64_t height, std::int64_t cmh, int cell_size, int nsteps, Mode mode) {
     if (cell_size < 1 || nsteps < 1)
         throw std::invalid_argument("alignment target: the cell size and the number of steps must be at least 1");
-    const int width = checked_side(static_cast<std::int64_t>(cell_size) * nsteps, "alignment margins", "a target width");
-    const int h = checked_side(height, "alignment margins", "a target height");
+    const int width = checked_side(static_cast<std::int64_t>(cell_size) * nsteps, kStage, "a target width");
+    const int h = checked_side(height, kStage, "a target height");
     Image out(width, 1, mode, kWhite);  // the row without marks
     if (h == 0) return SharedRows(width, 0, mode, out.row(0));
 
     // Drawing scale: every cell is drawn nsteps times wider than it will be.
     const int delta = cell_size;
     const int lwidth = 2 * nsteps;
-    const int draw_cell_size = checked_side(static_cast<std::int64_t>(nsteps) * delta, "alignment margins", "a drawing cell width");
+    const int draw_cell_size = checked_side(static_cast<std::int64_t>(nsteps) * delta, kStage, "a drawing cell width");
     const int half_lwidth = lwidth / 2;
     const Image full_line(lwidth, 1, mode, kBlack);
     const Image half_line(half_lwidth, 1, mode, kBlack);

@@ -111,7 +111,8 @@ TEST(WarpPixel, SamplesTheCanvasBilinearlyAndTruncates) {
     for (const Case& k : cases) EXPECT_EQ(warp_pixel(canvas, k.T, k.c, k.r), k.expected) << k.what;
     // Whole positions read their byte back.
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(warp_pixel(canvas, Homography{}, x, y), bytes[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(warp_pixel(canvas, Homography{}, x, y), bytes[y][x]) << x << "," << y;
 }
 
 // Every byte says where it came from.
