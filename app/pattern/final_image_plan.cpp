@@ -7,19 +7,21 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image/checked_size.h"
 #include "image/parallel_rows.h"
 #include "numbers/rounding.h"
 #include "pattern/annotate.h"
-#include "pattern/margins.h"
+#include "pattern/margin_stripes.h"
+#include "pattern/margin_target.h"
 #include "pattern/shared_rows.h"
 #include "pattern/view_sequence.h"
-#include "pattern/warp.h"
+#include "pattern/warp_geometry.h"
+#include "pattern/warp_row.h"
 #include "seq2print/calibrate.h"
 #include "seq2print/interlace.h"
 
@@ -30,12 +32,8 @@ namespace {
 constexpr std::uint8_t kBlackByte = 0;
 constexpr std::uint8_t kWhiteByte = 255;
 
-int checked(std::int64_t v, const char* what) {
-    if (v < 0 || v > std::numeric_limits<int>::max())
-        throw std::length_error(std::string("pattern: ") + what + " of " + std::to_string(v) +
-                                " pixels is out of range");
-    return static_cast<int>(v);
-}
+// Sizes past the int range are faults here: the job's checks bound them.
+int checked(std::int64_t v, const char* what) { return checked_side(v, "pattern", what); }
 
 // Copies src[0 .. n) to dst at column x of a row `width` wide, cut at its edges.
 void put(std::uint8_t* dst, std::int64_t width, std::int64_t x, const std::uint8_t* src, std::int64_t n) {

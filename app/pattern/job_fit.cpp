@@ -1,10 +1,10 @@
+// Whether a pattern job fits: its image sides and its peak memory.
 #include "pattern/job_fit.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
-#include <limits>
 
+#include "image/checked_size.h"
 #include "pattern/final_image_stream.h"
 
 namespace lenvra {
@@ -15,32 +15,9 @@ constexpr std::uint64_t kFixedOverhead = 64ull << 20;
 // Threads whose row buffers are counted; more threads than this are rare on
 // the machines the job runs on, and their rows are small beside the parts.
 constexpr std::int64_t kMaxThreadsCounted = 64;
-constexpr std::int64_t kMaxSide = std::numeric_limits<int>::max();
 
-// Byte counts saturate instead of wrapping: an absurd job must still read as
-// needing more than any machine has.
-constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out = 0;
-    return __builtin_mul_overflow(a, b, &out) ? kSaturated : out;
-}
-
-std::uint64_t add(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out = 0;
-    return __builtin_add_overflow(a, b, &out) ? kSaturated : out;
-}
-
-std::uint64_t add(std::initializer_list<std::uint64_t> terms) {
-    std::uint64_t sum = 0;
-    for (std::uint64_t t : terms) sum = add(sum, t);
-    return sum;
-}
-
-std::uint64_t px(const ImageSize& s) {
-    if (s.width <= 0 || s.height <= 0) return 0;
-    return mul(static_cast<std::uint64_t>(s.width), static_cast<std::uint64_t>(s.height));
-}
+// The pixels of an image of size s (none for a side of 0 or less).
+std::uint64_t px(const ImageSize& s) { return saturating_mul({count_bytes(s.width), count_bytes(s.height)}); }
 
 std::string size_text(const ImageSize& s) {
     return std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels";
@@ -61,22 +38,25 @@ std::uint64_t peak_memory(const StageSizes& s, PatternOutput output) {
     const std::uint64_t header = px({s.annotated.width, s.layout.headerhp});
     constexpr std::int64_t kRowsPerThread = 4;  // margins row, annotated row, calibration line, slack
     const std::int64_t widest = std::max({s.canvas.width, s.annotated.width, s.margins.width, s.final_image.width});
-    const std::uint64_t rows = add({px({s.canvas.width, 2}), mul(static_cast<std::uint64_t>(std::max<std::int64_t>(s.canvas.height, 0)), 8),
-                                    px({widest, kRowsPerThread * kMaxThreadsCounted})});
+    const std::uint64_t rows =
+        saturating_add({px({s.canvas.width, 2}), saturating_mul({count_bytes(s.canvas.height), 8}),
+                        px({widest, kRowsPerThread * kMaxThreadsCounted})});
     // Two bands (one drawn while the other is written) and, compressed, as
     // many bytes again for their strips.
     const std::uint64_t band =
-        mul(std::max<std::uint64_t>(kBandBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(s.final_image.width, 0))), 4);
-    const std::uint64_t image = output == PatternOutput::InMemory ? px(s.final_image) : std::min(band, add(px(s.final_image), px(s.final_image)));
-    return add({sides, target, header, rows, image, kFixedOverhead});
+        saturating_mul({std::max<std::uint64_t>(kBandBytes, count_bytes(s.final_image.width)), 4});
+    const std::uint64_t image = output == PatternOutput::InMemory
+                                    ? px(s.final_image)
+                                    : std::min(band, saturating_add({px(s.final_image), px(s.final_image)}));
+    return saturating_add({sides, target, header, rows, image, kFixedOverhead});
 }
 
 std::optional<std::string> fit_refusal(const StageSizes& s, std::optional<std::uint64_t> available,
                                        PatternOutput output) {
     for (const ImageSize& size : {s.view, s.canvas, s.warped, s.annotated, s.margins, s.final_image}) {
-        if (size.width > kMaxSide || size.height > kMaxSide)
+        if (size.width > kMaxImageSide || size.height > kMaxImageSide)
             return "The pattern would be " + size_text(s.final_image) +
-                   ": too large, an image can be at most " + std::to_string(kMaxSide) +
+                   ": too large, an image can be at most " + std::to_string(kMaxImageSide) +
                    " pixels wide and high";
     }
     const std::uint64_t need = peak_memory(s, output);

@@ -1,13 +1,14 @@
+// The pattern job's geometry derived from the form values, and its refusals.
 #include "pattern/pattern_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "files/quoted_text.h"
+#include "image/checked_size.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 #include "job/job_refused.h"
@@ -19,7 +20,6 @@ namespace {
 
 // 2^63: every double strictly below it in magnitude fits in 64 bits.
 constexpr double kInt64Limit = 9223372036854775808.0;
-constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
 [[noreturn]] void too_large(const std::string& what, double value) {
     throw JobRefused("The pattern would be too large: " + what + " would be " + number_text(value));
@@ -51,8 +51,10 @@ std::int64_t mm_to_pixels(double mm, double density, const std::string& what) {
     }
 }
 
+// A count the job holds as an int (views, the cell size, target steps):
+// bounded as an image side is.
 int small_count(std::int64_t value, const std::string& what) {
-    if (value > kIntMax) too_large(what, static_cast<double>(value));
+    if (value > kMaxImageSide) too_large(what, static_cast<double>(value));
     return static_cast<int>(value);
 }
 

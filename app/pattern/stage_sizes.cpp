@@ -5,7 +5,7 @@
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 #include "job/job_refused.h"
-#include "pattern/warp.h"
+#include "pattern/warp_geometry.h"
 
 namespace lenvra {
 

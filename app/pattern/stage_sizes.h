@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pattern/annotate.h"
+#include "pattern/annotation_layout.h"
 #include "pattern/pattern_job.h"
 
 namespace lenvra {

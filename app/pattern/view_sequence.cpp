@@ -1,11 +1,11 @@
+// The pattern's view sequence and the canvas it is laid on.
 #include "pattern/view_sequence.h"
 
-#include <cmath>
-#include <limits>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 
+#include "image/checked_size.h"
 #include "numbers/rounding.h"
 
 namespace lenvra {
@@ -23,12 +23,9 @@ Sequence view_sequence(const PatternJob& job, std::int64_t rows) {
         throw std::invalid_argument("view sequence: unknown theme \"" + job.theme + "\"");
     const Color main_color = job.theme == "bright" ? kWhite : kBlack;
     const Color sec_color = job.theme == "bright" ? kBlack : kWhite;
-    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    if (job.n_cells > kMax || rows > kMax)
-        throw std::length_error("view sequence: views of " + std::to_string(job.n_cells) + " x " +
-                                std::to_string(rows) + " pixels are too large");
-    const int width = static_cast<int>(job.n_cells);
-    const int height = static_cast<int>(rows);
+    // The job's checks have bounded the sizes already.
+    const int width = checked_side(job.n_cells, "view sequence", "the view width");
+    const int height = checked_side(rows, "view sequence", "the view height");
     const ViewRange second = second_colour_views(job.nim, PatternJob::nb);
 
     // The views are independent: made in parallel, each by one thread.
@@ -46,14 +43,6 @@ std::unique_ptr<Interlace> pattern_canvas(const PatternJob& job, toolkit::Toolki
                                              job.printden, job.printden, "int", job.nsteps, tk, canvas);
     inter->frame_ncells = static_cast<int>(job.n_cells);
     return inter;
-}
-
-void lay_view_sequence(PatternJob& job, Sequence&& seq, toolkit::Toolkit& tk) {
-    job.inter = pattern_canvas(job, tk);
-    job.inter->interlace(seq);
-    Sequence().swap(seq);
-    job.nph = job.inter->im.height();
-    job.npw = job.inter->im.width();
 }
 
 }  // namespace lenvra

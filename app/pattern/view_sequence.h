@@ -32,12 +32,4 @@ Sequence view_sequence(const PatternJob& job, std::int64_t height);
 std::unique_ptr<Interlace> pattern_canvas(const PatternJob& job, toolkit::Toolkit& tk,
                                           Interlace::Canvas canvas = Interlace::Canvas::Painted);
 
-// Builds the job's canvas and lays the sequence on it: job.inter becomes
-// Interlace(lpic, nim, "L", frameh, framew, 0, printden, printden, "int",
-// nsteps) with its frame set to the sequence's n_cells, so the sequence is
-// laid from the canvas's left and top edges and cut at its right and bottom
-// edges. The sequence is released as soon as it is laid; npw and nph become
-// the canvas's width and height.
-void lay_view_sequence(PatternJob& job, Sequence&& seq, toolkit::Toolkit& tk);
-
 }  // namespace lenvra

@@ -8,6 +8,8 @@
 
 #include "annotate/pattern_jobs.h"
 #include "pattern/annotate.h"
+#include "pattern/annotation_passes.h"
+#include "support/staged_annotation.h"
 
 namespace lenvra {
 namespace {

@@ -3,13 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include "image/ops.h"
-#include "pattern/annotate.h"
 #include "pattern/final_image_plan.h"
-#include "pattern/margins.h"
-#include "pattern/stage_sizes.h"
 #include "pattern/pattern_geometry.h"
+#include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"
-#include "pattern/warp.h"
+#include "pattern/warp_geometry.h"
+#include "pattern/warp_row.h"
+#include "support/staged_annotation.h"
+#include "support/staged_canvas.h"
+#include "support/staged_margins.h"
+#include "support/staged_warp.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra {

@@ -8,6 +8,7 @@
 
 #include "files/quoted_text.h"
 #include "files/utf8_path.h"
+#include "image/checked_size.h"
 #include "platform/memory.h"
 
 namespace lenvra::codec {
@@ -39,18 +40,12 @@ std::uint64_t file_bytes(const std::filesystem::path& path) {
     return size;
 }
 
-std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out = 0;
-    return __builtin_mul_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
-}
+std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) { return saturating_mul({a, b}); }
 
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out = 0;
-    return __builtin_add_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
-}
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return saturating_add({a, b}); }
 
 std::uint64_t image_bytes(std::uint64_t width, std::uint64_t height, Mode mode) {
-    return mul_sat(mul_sat(width, height), static_cast<std::uint64_t>(channels(mode)));
+    return saturating_mul({width, height, static_cast<std::uint64_t>(channels(mode))});
 }
 
 std::string size_text(std::uint64_t width, std::uint64_t height) {
@@ -60,8 +55,8 @@ std::string size_text(std::uint64_t width, std::uint64_t height) {
 void check_pixel_count(const std::filesystem::path& path, std::uint64_t width,
                        std::uint64_t height, std::uint64_t max_pixels) {
     if (width == 0 || height == 0) fail_open(path, "the image has no pixels");
-    const std::uint64_t max_side = std::numeric_limits<int>::max();
-    if (width > max_side || height > max_side || mul_sat(width, height) > max_pixels)
+    constexpr std::uint64_t max_side = kMaxImageSide;
+    if (width > max_side || height > max_side || saturating_mul({width, height}) > max_pixels)
         fail_open(path, "the file claims " + size_text(width, height) +
                             ", more than the largest image accepted (" +
                             std::to_string(max_pixels) + " pixels)");
@@ -69,7 +64,7 @@ void check_pixel_count(const std::filesystem::path& path, std::uint64_t width,
 
 void check_data_holds(const std::filesystem::path& path, std::uint64_t needed, std::uint64_t held,
                       std::uint64_t ratio, const std::string& holder, const std::string& contents) {
-    if (needed > mul_sat(held, ratio))
+    if (needed > saturating_mul({held, ratio}))
         fail_open(path, holder + " holds too little data for " + contents +
                             " (the file is cut short or corrupt)");
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
+
+#include "image/checked_size.h"
 
 namespace lenvra {
 
@@ -61,7 +62,7 @@ void fill(Image& dst, const Box& box, Color color) {
 
 Image crop(const Image& src, const Box& box) {
     if (box.width() < 0 || box.height() < 0) throw std::invalid_argument("crop: box has negative size");
-    if (box.width() > std::numeric_limits<int>::max() || box.height() > std::numeric_limits<int>::max())
+    if (box.width() > kMaxImageSide || box.height() > kMaxImageSide)
         throw std::invalid_argument("crop: box is too large for an image");
     // Outside the source is 0 in every channel, alpha included.
     Image out(static_cast<int>(box.width()), static_cast<int>(box.height()), src.mode(),

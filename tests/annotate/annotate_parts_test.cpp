@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "annotate/pattern_jobs.h"
-#include "pattern/annotate.h"
 #include "job/job_refused.h"
+#include "pattern/annotation_layout.h"
+#include "pattern/annotation_sizes.h"
+#include "pattern/dashed_line.h"
+#include "pattern/header_text.h"
+#include "pattern/label_font.h"
+#include "support/staged_annotation.h"
 
 namespace lenvra {
 namespace {

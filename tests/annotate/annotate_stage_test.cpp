@@ -11,7 +11,10 @@
 #include "annotate/pattern_jobs.h"
 #include "image/font.h"
 #include "image/ops.h"
-#include "pattern/annotate.h"
+#include "pattern/annotation_layout.h"
+#include "pattern/annotation_sizes.h"
+#include "pattern/dashed_line.h"
+#include "support/staged_annotation.h"
 
 namespace lenvra {
 namespace {

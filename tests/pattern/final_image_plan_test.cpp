@@ -14,14 +14,15 @@
 #include <iterator>
 
 #include "image/codecs.h"
-#include "pattern/annotate.h"
 #include "pattern/final_image_stream.h"
-#include "pattern/margins.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"
-#include "pattern/warp.h"
 #include "pattern_test_support.h"
+#include "support/staged_annotation.h"
+#include "support/staged_canvas.h"
+#include "support/staged_margins.h"
+#include "support/staged_warp.h"
 #include "toolkit/scripted_toolkit.h"
 
 namespace lenvra {

@@ -1,12 +1,13 @@
 // The alignment margins: stripe cells, the margin target, the three target
 // positions and the placement of the annotated image.
-#include "pattern/margins.h"
-
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include "image/ops.h"
 #include "numbers/rounding.h"
+#include "pattern/margin_stripes.h"
+#include "pattern/margin_target.h"
+#include "support/staged_margins.h"
 #include "toolkit/scripted_toolkit.h"
 
 namespace lenvra {

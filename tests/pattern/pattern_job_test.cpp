@@ -15,12 +15,13 @@
 #include <sstream>
 
 #include "image/codecs.h"
-#include "pattern/annotate.h"
 #include "job/job_refused.h"
+#include "pattern/annotation_sizes.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"
 #include "pattern_test_support.h"
+#include "support/staged_canvas.h"
 #include "toolkit/scripted_toolkit.h"
 
 namespace lenvra {

@@ -1,8 +1,7 @@
 // The pitch-gradient warp: point sets, the transform, the sampling formula
-// against a plain reference loop, the crop to whole cells and the white
-// triangles left where the canvas does not reach.
-#include "pattern/warp.h"
-
+// on hand-worked pixels, the row engine against the formula pixel by pixel,
+// the crop to whole cells and the white triangles left where the canvas does
+// not reach.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -11,6 +10,9 @@
 #include <vector>
 
 #include "image/ops.h"
+#include "pattern/warp_geometry.h"
+#include "pattern/warp_row.h"
+#include "support/staged_warp.h"
 
 namespace lenvra {
 namespace {
@@ -76,20 +78,41 @@ TEST(WarpCropBox, WholeCellsInBothModes) {
             << c.mode << " " << c.npw << " " << c.framewp;
 }
 
-// The sampling of step 5, written plainly.
-std::uint8_t reference_pixel(const Image& src, const Homography& T, int c, int r) {
-    const Point p = T.map(c, r);
-    const double x0 = std::floor(p.x), x1 = std::ceil(p.x), y0 = std::floor(p.y), y1 = std::ceil(p.y);
-    const double fx = p.x - x0, fy = p.y - y0;
-    auto v = [&](double i, double j) {
-        if (i >= 0 && i < src.width() && j >= 0 && j < src.height())
-            return src.at(static_cast<int>(i), static_cast<int>(j)) / 255.0;
-        return 1.0;
+TEST(WarpPixel, SamplesTheCanvasBilinearlyAndTruncates) {
+    // 4 x 3 canvas; 51 and 102 read as 0.2 and 0.4.
+    const std::uint8_t bytes[3][4] = {{0, 255, 51, 255}, {255, 255, 102, 0}, {0, 0, 0, 0}};
+    Image im(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) im.at(x, y) = bytes[y][x];
+    const CanvasRows canvas = canvas_rows(im);
+    struct Case {
+        const char* what;
+        Homography T;
+        int c, r;
+        std::uint8_t expected;
     };
-    const double top = (1 - fx) * v(x0, y0) + fx * v(x1, y0);
-    const double bottom = (1 - fx) * v(x0, y1) + fx * v(x1, y1);
-    const double value = (1 - fy) * top + fy * bottom;
-    return static_cast<std::uint8_t>(std::trunc(255 * value));
+    const Case cases[] = {
+        // x = c + 0.5: halfway between 0 and 255 is 127.5, truncated.
+        {"half a column", Homography{1, 0, 0.5, 0, 1, 0, 0, 0}, 0, 0, 127},
+        // (1.25, 0.5): top 0.75 * 1 + 0.25 * 0.2, bottom 0.75 * 1 + 0.25 * 0.4,
+        // their mean 0.825 gives 210.375.
+        {"both fractions", Homography{1, 0, 0.25, 0, 1, 0.5, 0, 0}, 1, 0, 210},
+        // (3.25, 0.5): column 4 lies outside and reads 1.0; top 1, bottom
+        // 0.25, mean 0.625 gives 159.375.
+        {"right of the canvas", Homography{1, 0, 0.25, 0, 1, 0.5, 0, 0}, 3, 0, 159},
+        // (-0.5, 0): column -1 reads 1.0 beside black.
+        {"left of the canvas", Homography{1, 0, -0.5, 0, 1, 0, 0, 0}, 0, 0, 127},
+        // (0, 2.5): row 3 reads 1.0 below black.
+        {"below the canvas", Homography{1, 0, 0, 0, 1, 0.5, 0, 0}, 0, 2, 127},
+        // Beyond the int range every neighbour is outside: white.
+        {"far right", Homography{1, 0, 3e9, 0, 1, 0, 0, 0}, 0, 2, 255},
+        {"far down", Homography{1, 0, 0, 0, 1, -3e9, 0, 0}, 0, 2, 255},
+    };
+    for (const Case& k : cases) EXPECT_EQ(warp_pixel(canvas, k.T, k.c, k.r), k.expected) << k.what;
+    // Whole positions read their byte back.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(warp_pixel(canvas, Homography{}, x, y), bytes[y][x]) << x << "," << y;
 }
 
 // Every byte says where it came from.
@@ -105,7 +128,7 @@ struct SmallWarp {
     const char* mode;
 };
 
-TEST(WarpImage, EqualsTheReferenceLoopOnSmallCanvases) {
+TEST(WarpImage, EqualsTheFormulaOnSmallCanvases) {
     const SmallWarp cases[] = {
         {120, 31, 9, 118, 6, "edge"},   {120, 31, 9, 118, 6, "center"},
         {97, 40, 12, 101, 7, "edge"},   {97, 40, 12, 101, 7, "center"},
@@ -119,11 +142,12 @@ TEST(WarpImage, EqualsTheReferenceLoopOnSmallCanvases) {
         const Image out = warp_image(src, T, crop);
         ASSERT_EQ(out.width(), crop.width());
         ASSERT_EQ(out.height(), c.nph);
+        const CanvasRows rows = canvas_rows(src);
         int mismatches = 0;
         for (int r = 0; r < c.nph; ++r)
             for (std::int64_t x = crop.left; x < crop.right; ++x) {
                 const std::uint8_t expected =
-                    x >= 0 && x < c.npw ? reference_pixel(src, T, static_cast<int>(x), r) : 0;
+                    x >= 0 && x < c.npw ? warp_pixel(rows, T, x, r) : 0;
                 if (out.at(static_cast<int>(x - crop.left), r) != expected) ++mismatches;
             }
         EXPECT_EQ(mismatches, 0) << c.mode << " " << c.npw << " x " << c.nph;
@@ -154,23 +178,24 @@ Image blocks(int w, int h, unsigned seed) {
     return im;
 }
 
-// Compares every `row_step`-th row of the warp with the reference loop.
+// Compares every `row_step`-th row of the warp with the formula.
 int mismatches(const Image& src, int shift, int framewp, int cell_size, const char* mode, int row_step = 1) {
     const WarpPoints p = warp_points(src.width(), src.height(), shift, mode);
     const Homography T = estimate_homography(p.refpoints, p.mpoints);
     const Box crop = warp_crop_box(src.width(), src.height(), framewp, cell_size, mode);
     const Image out = warp_image(src, T, crop);
+    const CanvasRows rows = canvas_rows(src);
     int bad = 0;
     for (int r = 0; r < src.height(); r += row_step)
         for (std::int64_t x = crop.left; x < crop.right; ++x) {
             const std::uint8_t expected =
-                x >= 0 && x < src.width() ? reference_pixel(src, T, static_cast<int>(x), r) : 0;
+                x >= 0 && x < src.width() ? warp_pixel(rows, T, x, r) : 0;
             bad += out.at(static_cast<int>(x - crop.left), r) != expected;
         }
     return bad;
 }
 
-TEST(WarpImage, EqualsTheReferenceLoopOnTheWorkedExampleGratings) {
+TEST(WarpImage, EqualsTheFormulaOnTheWorkedExampleGratings) {
     // Long runs of pure black and white are filled a run at a time; the
     // bytes must still be those of the formula, pixel for pixel.
     const Image bright = grating(11032, 276, 28, 13, 1, 0, 255);
@@ -181,7 +206,7 @@ TEST(WarpImage, EqualsTheReferenceLoopOnTheWorkedExampleGratings) {
     }
 }
 
-TEST(WarpImage, EqualsTheReferenceLoopOnTallAndBlockyCanvases) {
+TEST(WarpImage, EqualsTheFormulaOnTallAndBlockyCanvases) {
     // The second worked example's canvas (odd height, black strips from the crop).
     const Image tall = grating(4248, 2835, 18, 8, 1, 0, 255);
     EXPECT_EQ(mismatches(tall, 50, 4252, 18, "center", 13), 0);
@@ -218,7 +243,7 @@ Image random_runs(std::mt19937& rng, int w, int h, int max_run) {
     return im;
 }
 
-TEST(WarpImage, EqualsTheReferenceLoopOnRandomCanvasesShiftsAndSizes) {
+TEST(WarpImage, EqualsTheFormulaOnRandomCanvasesShiftsAndSizes) {
     // Runs of pure black or white are filled at once from approximated
     // positions; every pixel must still be the formula's, also at the ends of
     // runs, next to greys, at the canvas edges and under the steepest
@@ -241,7 +266,7 @@ TEST(WarpImage, EqualsTheReferenceLoopOnRandomCanvasesShiftsAndSizes) {
     }
 }
 
-TEST(WarpImage, EqualsTheReferenceLoopForSkewedTransforms) {
+TEST(WarpImage, EqualsTheFormulaForSkewedTransforms) {
     // Transforms whose rows are not horizontal in the canvas and whose
     // denominator changes along a row (g and d not zero): the bounds of the
     // run filling must hold for them too.
@@ -266,9 +291,10 @@ TEST(WarpImage, EqualsTheReferenceLoopForSkewedTransforms) {
             continue;  // three points fell on one line
         }
         const Image out = warp_image(src, T, Box{0, 0, w, h});
+        const CanvasRows rows = canvas_rows(src);
         int bad = 0;
         for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c) bad += out.at(c, r) != reference_pixel(src, T, c, r);
+            for (int c = 0; c < w; ++c) bad += out.at(c, r) != warp_pixel(rows, T, c, r);
         ASSERT_EQ(bad, 0) << "case " << n << ": " << w << " x " << h;
     }
 }
@@ -293,7 +319,7 @@ TEST(CanvasRows, RowsEqualToTheRowAboveShareItsBytes) {
 // lines), as a pattern's canvas is: output rows whose neighbours all lie in
 // one band read a single row; those that reach the band's edges, the
 // canvas's top or bottom, or the outside, read several.
-TEST(WarpImage, EqualsTheReferenceLoopOnCanvasesOfRepeatedRows) {
+TEST(WarpImage, EqualsTheFormulaOnCanvasesOfRepeatedRows) {
     struct Case {
         int w, h, band_top, band_rows, shift;
         const char* mode;
@@ -378,7 +404,7 @@ TEST(WarpRow, EqualsTheFormulaOnRowsThatReadOneCanvasRow) {
                 std::fill(buffer.begin(), buffer.end(), std::uint8_t{77});
                 warp_row(rows, k.T, r, begin, end, buffer.data() + kGuard);
                 for (int c = begin; c < end; ++c)
-                    bad += buffer[static_cast<std::size_t>(kGuard + c - begin)] != reference_pixel(src, k.T, c, r);
+                    bad += buffer[static_cast<std::size_t>(kGuard + c - begin)] != warp_pixel(rows, k.T, c, r);
                 for (int i = 0; i < kGuard; ++i) {
                     guards += buffer[static_cast<std::size_t>(i)] != 77;
                     guards += buffer[static_cast<std::size_t>(kGuard + end - begin + i)] != 77;

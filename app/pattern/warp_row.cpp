@@ -1,14 +1,12 @@
-#include "pattern/warp.h"
+// The warp's row engine: warp_row fills runs of pure black or white at once
+// and computes the pixels between them by the formula of warp_pixel.
+#include "pattern/warp_row.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
-
-#include "numbers/rounding.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -46,9 +44,27 @@ inline void floor_ceil(double v, int& lo, int& hi) {
     hi = lo + (static_cast<double>(lo) < v);
 }
 
+// warp_pixel's formula at p = T(c, r).
+std::uint8_t sample(const CanvasRows& canvas, const double* unit, Point p) {
+    if (!(std::fabs(p.x) < kFar && std::fabs(p.y) < kFar)) return 255;  // every neighbour outside
+    int x0, x1, y0, y1;
+    floor_ceil(p.x, x0, x1);
+    floor_ceil(p.y, y0, y1);
+    const double fx = p.x - x0, fy = p.y - y0;
+    auto v = [&](int i, int j) {
+        if (i >= 0 && i < canvas.width && j >= 0 && j < canvas.height)
+            return unit[canvas.rows[static_cast<std::size_t>(j)][i]];
+        return 1.0;
+    };
+    const double top = (1 - fx) * v(x0, y0) + fx * v(x1, y0);
+    const double bottom = (1 - fx) * v(x0, y1) + fx * v(x1, y1);
+    const double value = (1 - fy) * top + fy * bottom;
+    return static_cast<std::uint8_t>(static_cast<int>(255 * value));
+}
+
 // One output row of the warp.
 //
-// Every pixel follows the formula: (x, y) = T(c, r) in the order of
+// Every pixel follows warp_pixel's formula: (x, y) = T(c, r) in the order of
 // Homography::map, x0 = floor x, x1 = ceil x (likewise y), fx = x - x0,
 // fy = y - y0, the bilinear sum in doubles and trunc(255 * value).
 //
@@ -76,8 +92,8 @@ class RowWarp {
 public:
     RowWarp(const CanvasRows& canvas, const Homography& T, const double* unit, int r, std::int64_t col_begin,
             std::int64_t col_end)
-        : T_(T), unit_(unit), width_(canvas.width), height_(canvas.height), rows_(canvas.rows.data()),
-          col_end_(col_end) {
+        : canvas_(canvas), T_(T), unit_(unit), r_(r), width_(canvas.width), height_(canvas.height),
+          rows_(canvas.rows.data()), col_end_(col_end) {
         const double rr = r;
         row_x_ = T.b * rr + T.c;
         row_y_ = T.e * rr + T.f;
@@ -566,27 +582,13 @@ private:
     }
 
     std::uint8_t exact(std::int64_t col) const {
-        const double cc = static_cast<double>(col);
-        const double w = T_.g * cc + row_w_;
-        const double x = (T_.a * cc + row_x_) / w;
-        const double y = (T_.d * cc + row_y_) / w;
-        if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return 255;  // every neighbour outside
-        int x0, x1, y0, y1;
-        floor_ceil(x, x0, x1);
-        floor_ceil(y, y0, y1);
-        const double fx = x - x0, fy = y - y0;
-        auto v = [&](int i, int j) {
-            if (i >= 0 && i < width_ && j >= 0 && j < height_) return unit_[row(j)[i]];
-            return 1.0;
-        };
-        const double top = (1 - fx) * v(x0, y0) + fx * v(x1, y0);
-        const double bottom = (1 - fx) * v(x0, y1) + fx * v(x1, y1);
-        const double value = (1 - fy) * top + fy * bottom;
-        return static_cast<std::uint8_t>(static_cast<int>(255 * value));
+        return sample(canvas_, unit_, T_.map(static_cast<double>(col), r_));
     }
 
+    const CanvasRows& canvas_;
     const Homography& T_;
     const double* unit_;
+    int r_;
     int width_, height_;
     const std::uint8_t* const* rows_;
     std::int64_t col_end_;
@@ -604,131 +606,14 @@ private:
 
 }  // namespace
 
-WarpPoints warp_points(std::int64_t npw, std::int64_t nph, std::int64_t shift,
-                       const std::string& pattern_mode) {
-    const double w = static_cast<double>(npw);
-    const double h = static_cast<double>(nph);
-    const double s = static_cast<double>(shift);
-    Quad ref;
-    if (pattern_mode == "center") {
-        ref = {Point{-s / 2, 0}, Point{w + s / 2, 0}, Point{s / 2, h}, Point{w - s / 2, h}};
-    } else if (pattern_mode == "edge") {
-        ref = {Point{0, 0}, Point{w + s, 0}, Point{0, h}, Point{w - s, h}};
-    } else {
-        throw std::invalid_argument("warp: unknown pattern mode \"" + pattern_mode +
-                                    "\" (expected \"edge\" or \"center\")");
-    }
-    Quad corners = {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}};
-    for (Quad* q : {&ref, &corners})
-        for (Point& p : *q) {
-            p.x += 0.5;
-            p.y -= 0.5;
-        }
-    return {ref, corners};
-}
-
-Homography estimate_homography(const Quad& from, const Quad& to) {
-    // Unknowns (a, b, c, d, e, f, g, h); two equations per point pair:
-    //   a x + b y + c - g x u - h y u = u,   d x + e y + f - g x v - h y v = v.
-    Eigen::Matrix<double, 8, 8> m = Eigen::Matrix<double, 8, 8>::Zero();
-    Eigen::Matrix<double, 8, 1> rhs;
-    for (int i = 0; i < 4; ++i) {
-        const double x = from[i].x, y = from[i].y, u = to[i].x, v = to[i].y;
-        m.row(2 * i) << x, y, 1, 0, 0, 0, -x * u, -y * u;
-        m.row(2 * i + 1) << 0, 0, 0, x, y, 1, -x * v, -y * v;
-        rhs(2 * i) = u;
-        rhs(2 * i + 1) = v;
-    }
-    const Eigen::FullPivLU<Eigen::Matrix<double, 8, 8>> lu(m);
-    if (!lu.isInvertible())
-        throw std::invalid_argument("warp: the reference points admit no projective transform "
-                                    "(three of them lie on one line)");
-    const Eigen::Matrix<double, 8, 1> p = lu.solve(rhs);
-    Homography T;
-    T.a = p(0);
-    T.b = p(1);
-    T.c = p(2);
-    T.d = p(3);
-    T.e = p(4);
-    T.f = p(5);
-    T.g = p(6);
-    T.h = p(7);
-    return T;
-}
-
-Box warp_crop_box(std::int64_t npw, std::int64_t nph, std::int64_t framewp, int cell_size,
-                  const std::string& pattern_mode) {
-    if (cell_size < 1) throw std::invalid_argument("warp: the cell size must be at least 1 pixel");
-    if (pattern_mode == "center") {
-        // Halved as a double and truncated toward zero: -1 / 2 gives 0, not -1.
-        std::int64_t margin = trunc_to_int(static_cast<double>(npw - framewp) / 2);
-        margin -= floor_mod(margin, cell_size);
-        return {margin, 0, npw - margin, nph};
-    }
-    if (pattern_mode == "edge") {
-        std::int64_t margin = npw - framewp;
-        margin -= floor_mod(margin, cell_size);
-        return {0, 0, npw - margin, nph};
-    }
-    throw std::invalid_argument("warp: unknown pattern mode \"" + pattern_mode +
-                                "\" (expected \"edge\" or \"center\")");
-}
-
-Image warp_image(const Image& canvas, const Homography& T, const Box& crop) {
-    if (canvas.mode() != Mode::L)
-        throw std::invalid_argument("warp: the canvas must be a grey (\"L\") image, not \"" +
-                                    mode_name(canvas.mode()) + "\"");
-    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    if (crop.width() < 0 || crop.height() < 0 || crop.width() > kMax || crop.height() > kMax)
-        throw std::length_error("warp: the cropped picture would be " + std::to_string(crop.width()) +
-                                " x " + std::to_string(crop.height()) + " pixels");
-    Image out(static_cast<int>(crop.width()), static_cast<int>(crop.height()), Mode::L);
-    const std::int64_t col_begin = std::max<std::int64_t>(crop.left, 0);
-    const std::int64_t col_end = std::min<std::int64_t>(crop.right, canvas.width());
-    const std::int64_t row_begin = std::max<std::int64_t>(crop.top, 0);
-    const std::int64_t row_end = std::min<std::int64_t>(crop.bottom, canvas.height());
-    if (col_begin >= col_end || row_begin >= row_end) return out;
-    const CanvasRows rows = canvas_rows(canvas);
-
-#pragma omp parallel for schedule(dynamic, 8)
-    for (std::int64_t r = row_begin; r < row_end; ++r) {
-        std::uint8_t* dst = out.row(static_cast<int>(r - crop.top)) + (col_begin - crop.left);
-        warp_row(rows, T, static_cast<int>(r), col_begin, col_end, dst);
-    }
-    return out;
-}
-
-CanvasRows canvas_rows(const Image& canvas) {
-    CanvasRows rows{canvas.width(), canvas.height(), {}};
-    rows.rows.resize(static_cast<std::size_t>(canvas.height()));
-    const std::size_t n = static_cast<std::size_t>(canvas.width());
-    for (int j = 0; j < canvas.height(); ++j) {
-        const std::uint8_t* row = canvas.row(j);
-        // A row equal to the one above shares its bytes, so that the warp
-        // sees the repeats.
-        if (j > 0 && std::memcmp(row, rows.rows[static_cast<std::size_t>(j - 1)], n) == 0)
-            row = rows.rows[static_cast<std::size_t>(j - 1)];
-        rows.rows[static_cast<std::size_t>(j)] = row;
-    }
-    return rows;
+std::uint8_t warp_pixel(const CanvasRows& canvas, const Homography& T, std::int64_t c, int r) {
+    return sample(canvas, unit_bytes().v, T.map(static_cast<double>(c), r));
 }
 
 void warp_row(const CanvasRows& canvas, const Homography& T, int r, std::int64_t col_begin, std::int64_t col_end,
               std::uint8_t* out) {
     if (col_begin >= col_end) return;
     RowWarp(canvas, T, unit_bytes().v, r, col_begin, col_end).run(col_begin, out);
-}
-
-WarpPlan warp_plan(const PatternJob& job) {
-    const WarpPoints points = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
-    return {estimate_homography(points.refpoints, points.mpoints),
-            warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode)};
-}
-
-void warp(PatternJob& job) {
-    if (!job.inter) throw std::logic_error("warp: the job has no canvas");
-    const WarpPlan plan = warp_plan(job);
-    job.inter->im = warp_image(job.inter->im, plan.T, plan.crop);
 }
 
 }  // namespace lenvra

@@ -1,7 +1,8 @@
-// The pitch-gradient warp: bends the interlaced grating into a trapezoid so
-// that the line pitch changes continuously from the top of the pattern
-// (stretched, lowest lpi) to its bottom (squeezed, highest lpi), then crops the
-// result to whole lens cells.
+// The pitch-gradient warp's geometry: the transform that bends the
+// interlaced grating into a trapezoid, so that the line pitch changes
+// continuously from the top of the pattern (stretched, lowest lpi) to its
+// bottom (squeezed, highest lpi), and the crop of the result to whole lens
+// cells. The pixels themselves are computed a row at a time (warp_row.h).
 //
 // Pixel-centre convention: the centre of pixel (column i, row j) is the point
 // (i, j). Every reference and corner point is moved by (0.5, -0.5) before the
@@ -22,7 +23,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "image/image.h"
 #include "pattern/pattern_job.h"
@@ -76,42 +76,11 @@ Homography estimate_homography(const Quad& from, const Quad& to);
 Box warp_crop_box(std::int64_t npw, std::int64_t nph, std::int64_t framewp, int cell_size,
                   const std::string& pattern_mode);
 
-// The warped picture inside `crop`, computed directly: output pixel (c, r)
-// with 0 <= c < canvas width takes the canvas at (x, y) = T(c, r), sampled
-// bilinearly (x0 = floor x, x1 = ceil x, y0 = floor y, y1 = ceil y, canvas
-// bytes read as byte / 255, neighbours outside the canvas read as 1.0), and
-// becomes trunc(255 * value); columns outside the canvas are black. The
-// result is crop.width() x canvas height, mode "L". Rows are computed in
-// parallel; the bytes do not depend on the number of threads.
-Image warp_image(const Image& canvas, const Homography& T, const Box& crop);
-
-// A grey canvas read a row at a time: row j of `height` rows is rows[j],
-// `width` bytes. Rows may share their bytes (every row of a grating is the
-// same), so a canvas that is one row repeated costs one row.
-struct CanvasRows {
-    int width = 0;
-    int height = 0;
-    std::vector<const std::uint8_t*> rows;
-};
-// The rows of `canvas`; a row equal to the one above it shares that row's
-// bytes.
-CanvasRows canvas_rows(const Image& canvas);
-
-// Row r of warp_image's picture, columns col_begin .. col_end - 1 of the
-// canvas (0 <= col_begin <= col_end <= canvas width), into out[0 ..
-// col_end - col_begin).
-void warp_row(const CanvasRows& canvas, const Homography& T, int r, std::int64_t col_begin,
-              std::int64_t col_end, std::uint8_t* out);
-
-// The job's transform and crop box, as the stage uses them.
+// The job's transform (refpoints onto mpoints) and crop box.
 struct WarpPlan {
     Homography T;
     Box crop;
 };
 WarpPlan warp_plan(const PatternJob& job);
-
-// The stage: replaces job.inter->im by the warped, cropped picture. Reads
-// npw, nph, shift, pattern_mode, framewp and cell_size; writes nothing else.
-void warp(PatternJob& job);
 
 }  // namespace lenvra

@@ -1,0 +1,88 @@
+// The warp's transform, from its point sets to the estimated homography, and
+// its crop to whole cells.
+#include "pattern/warp_geometry.h"
+
+#include <Eigen/Dense>
+#include <stdexcept>
+
+#include "numbers/rounding.h"
+
+namespace lenvra {
+
+WarpPoints warp_points(std::int64_t npw, std::int64_t nph, std::int64_t shift,
+                       const std::string& pattern_mode) {
+    const double w = static_cast<double>(npw);
+    const double h = static_cast<double>(nph);
+    const double s = static_cast<double>(shift);
+    Quad ref;
+    if (pattern_mode == "center") {
+        ref = {Point{-s / 2, 0}, Point{w + s / 2, 0}, Point{s / 2, h}, Point{w - s / 2, h}};
+    } else if (pattern_mode == "edge") {
+        ref = {Point{0, 0}, Point{w + s, 0}, Point{0, h}, Point{w - s, h}};
+    } else {
+        throw std::invalid_argument("warp: unknown pattern mode \"" + pattern_mode +
+                                    "\" (expected \"edge\" or \"center\")");
+    }
+    Quad corners = {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}};
+    for (Quad* q : {&ref, &corners})
+        for (Point& p : *q) {
+            p.x += 0.5;
+            p.y -= 0.5;
+        }
+    return {ref, corners};
+}
+
+Homography estimate_homography(const Quad& from, const Quad& to) {
+    // Unknowns (a, b, c, d, e, f, g, h); two equations per point pair:
+    //   a x + b y + c - g x u - h y u = u,   d x + e y + f - g x v - h y v = v.
+    Eigen::Matrix<double, 8, 8> m = Eigen::Matrix<double, 8, 8>::Zero();
+    Eigen::Matrix<double, 8, 1> rhs;
+    for (int i = 0; i < 4; ++i) {
+        const double x = from[i].x, y = from[i].y, u = to[i].x, v = to[i].y;
+        m.row(2 * i) << x, y, 1, 0, 0, 0, -x * u, -y * u;
+        m.row(2 * i + 1) << 0, 0, 0, x, y, 1, -x * v, -y * v;
+        rhs(2 * i) = u;
+        rhs(2 * i + 1) = v;
+    }
+    const Eigen::FullPivLU<Eigen::Matrix<double, 8, 8>> lu(m);
+    if (!lu.isInvertible())
+        throw std::invalid_argument("warp: the reference points admit no projective transform "
+                                    "(three of them lie on one line)");
+    const Eigen::Matrix<double, 8, 1> p = lu.solve(rhs);
+    Homography T;
+    T.a = p(0);
+    T.b = p(1);
+    T.c = p(2);
+    T.d = p(3);
+    T.e = p(4);
+    T.f = p(5);
+    T.g = p(6);
+    T.h = p(7);
+    return T;
+}
+
+Box warp_crop_box(std::int64_t npw, std::int64_t nph, std::int64_t framewp, int cell_size,
+                  const std::string& pattern_mode) {
+    if (cell_size < 1) throw std::invalid_argument("warp: the cell size must be at least 1 pixel");
+    if (pattern_mode == "center") {
+        // Halved as a double and truncated toward zero: -1 / 2 gives 0, not -1.
+        std::int64_t margin = trunc_to_int(static_cast<double>(npw - framewp) / 2);
+        margin -= floor_mod(margin, cell_size);
+        return {margin, 0, npw - margin, nph};
+    }
+    if (pattern_mode == "edge") {
+        std::int64_t margin = npw - framewp;
+        margin -= floor_mod(margin, cell_size);
+        return {0, 0, npw - margin, nph};
+    }
+    throw std::invalid_argument("warp: unknown pattern mode \"" + pattern_mode +
+                                "\" (expected \"edge\" or \"center\")");
+}
+
+WarpPlan warp_plan(const PatternJob& job) {
+    const WarpPoints points = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    return {estimate_homography(points.refpoints, points.mpoints),
+            warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode)};
+}
+
+}  // namespace lenvra
