@@ -76,7 +76,17 @@ int make_image(const InterlaceJob& job, const Options& o, bool terminal, std::os
     cli::NoWindowFrame frame;
     PathsRecord paths{{"out", ""}};
     // The file is known before the job starts: the image goes straight to it.
-    InterlaceJobContext ctx{tk, info, frame, nullptr, paths, {}, nullptr, std::nullopt, nullptr, utf8_path(output)};
+    InterlaceJobContext ctx{.common = {.tk = tk,
+                                       .info = info,
+                                       .info_frame = frame,
+                                       .root = nullptr,
+                                       .paths = paths,
+                                       .paths_file = {},  // the command line stores no folders
+                                       .log = {},
+                                       .memory_available = {},
+                                       .stream_to = utf8_path(output),
+                                       .compression = TiffCompression::None},
+                            .planned = {}};
     try {
         run_interlace_job(job, ctx);
     } catch (const JobRefused&) {

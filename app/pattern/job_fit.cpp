@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "pattern/final_image_stream.h"
+#include "image/tiff_band_stream.h"
 
 namespace lenvra {
 

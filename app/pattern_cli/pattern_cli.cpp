@@ -94,10 +94,20 @@ int make_pattern(const JobRecord& values, const CliOptions& o, const std::string
     NoWindowFrame frame;
     PathsRecord paths{{"job", ""}, {"out", ""}};
     // The file is known before the job starts: the pattern goes straight to it.
-    PatternJobContext ctx{tk,   info, frame,        nullptr, paths,           {},
-                          OS,   false, nullptr,     date,    std::nullopt,    nullptr,
-                          utf8_path(output), TiffCompression::None};
-    ctx.compression = tiff_compression_from_name(o.compress);
+    PatternJobContext ctx{.common = {.tk = tk,
+                                     .info = info,
+                                     .info_frame = frame,
+                                     .root = nullptr,
+                                     .paths = paths,
+                                     .paths_file = {},  // the command line stores no folders
+                                     .log = {},
+                                     .memory_available = {},
+                                     .stream_to = utf8_path(output),
+                                     .compression = tiff_compression_from_name(o.compress)},
+                          .OS = OS,
+                          .script = false,
+                          .date = date,
+                          .stage_done = {}};
     if (o.timings)
         ctx.stage_done = [&err, &info](const std::string& stage, double seconds) {
             info.end_line();
