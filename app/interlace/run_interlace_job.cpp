@@ -11,7 +11,6 @@
 #include "interlace/interlaced_rows.h"
 #include "job/deliver_image.h"
 #include "job/job_refused.h"
-#include "job/memory_check.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra {
@@ -42,7 +41,7 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     } catch (const std::runtime_error& refusal) {
         refuse(ctx, refusal.what());
     }
-    const std::optional<std::uint64_t> memory = common.memory_available ? common.memory_available : available_memory();
+    const std::optional<std::uint64_t> memory = common.usable_memory();
     if (const auto text = memory_refusal(plan, memory, common.stream_to.has_value())) refuse(ctx, *text);
     if (ctx.planned) ctx.planned(plan);
 

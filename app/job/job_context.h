@@ -11,6 +11,7 @@
 
 #include "image/tiff_strip_writer.h"
 #include "paths/paths.h"
+#include "platform/memory.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra {
@@ -34,6 +35,11 @@ struct JobContext {
     std::optional<std::filesystem::path> stream_to;
     TiffCompression compression = TiffCompression::None;  // of the streamed file
 
+    // The memory the job may use: memory_available when given, else what the
+    // machine has available (empty when unknown).
+    std::optional<std::uint64_t> usable_memory() const {
+        return memory_available ? memory_available : platform::available_memory();
+    }
     // One record in the log, when there is one.
     void log_line(const std::string& message) const {
         if (log) log(message);

@@ -80,7 +80,7 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     job.nph = canvas.height;
     if (const auto text = annotation_refusal(job)) refuse(ctx, *text);
     const StageSizes sizes = refusing(ctx, [&] { return stage_sizes(job); });
-    const std::optional<std::uint64_t> memory = common.memory_available ? common.memory_available : available_memory();
+    const std::optional<std::uint64_t> memory = common.usable_memory();
     const PatternOutput output = common.stream_to ? PatternOutput::Streamed : PatternOutput::InMemory;
     if (const auto text = fit_refusal(sizes, memory, output)) refuse(ctx, *text);
 
