@@ -39,7 +39,8 @@ std::string deliver_image(const RowSource& source, double xres, double yres, Job
         stage_done("draw", seconds_since(start));
         if (hooks.drawn) hooks.drawn();
         ctx.set_status("Job completed.");
-        const toolkit::FileDialog dialog = tiff_save_dialog(ctx.root, texts.save_title, path_value(ctx.paths, "out"));
+        const toolkit::FileDialog dialog =
+            tiff_save_dialog(ctx.root, texts.save_title, path_value(ctx.paths, "out"));
         name = save_until_written(ctx.tk, dialog, texts.what, [&](const std::filesystem::path& path) {
             if (!texts.saving.empty()) ctx.set_status(texts.saving);
             const auto save_start = Clock::now();
