@@ -162,7 +162,7 @@ void BM_DrawnJobInMemory(benchmark::State& state) {
     Image last;
     for (auto _ : state) {
         PatternJob job = geometry(kWholeJobs[state.range(0)]);
-        last = draw_final_image(FinalImagePlan(job, tk));
+        last = draw_image(FinalImagePlan(job, tk));
         benchmark::DoNotOptimize(last.data());
         state.PauseTiming();
         last = Image();

@@ -14,7 +14,7 @@
 #include <iterator>
 
 #include "image/codecs.h"
-#include "pattern/final_image_stream.h"
+#include "image/tiff_band_stream.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "pattern/view_sequence.h"
@@ -81,7 +81,7 @@ TEST_P(FinalImagePlanTest, DrawsTheStagedPatternsBytes) {
     toolkit::ScriptedToolkit tk;
     PatternJob job = prepared(GetParam().in);
     const FinalImagePlan plan(job, tk);
-    const Image drawn = draw_final_image(plan);
+    const Image drawn = draw_image(plan);
     ASSERT_EQ(drawn.width(), reference.inter->im.width());
     ASSERT_EQ(drawn.height(), reference.inter->im.height());
     EXPECT_TRUE(drawn == reference.inter->im);
@@ -103,7 +103,7 @@ TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
     toolkit::ScriptedToolkit tk;
     PatternJob job = prepared(GetParam().in);
     const FinalImagePlan plan(job, tk);
-    const Image whole = draw_final_image(plan);
+    const Image whole = draw_image(plan);
     const int threads = omp_get_max_threads();
     for (int t : {1, 2, 3}) {
         omp_set_num_threads(t);
@@ -112,7 +112,7 @@ TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
         std::vector<std::uint8_t> band(7 * stride);
         for (int y = 0; y < plan.height(); y += 7) {
             const int rows = std::min(7, plan.height() - y);
-            plan.draw_rows(y, y + rows, band.data(), stride);
+            plan.draw_rows(y, y + rows, band.data(), stride, {});
             for (int k = 0; k < rows; ++k)
                 ASSERT_TRUE(std::equal(whole.row(y + k), whole.row(y + k) + whole.width(), band.data() + k * stride))
                     << "row " << y + k << " with " << t << " threads";
@@ -167,7 +167,7 @@ TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
     for (const Recorded& c : cases) {
         toolkit::ScriptedToolkit tk;
         PatternJob job = prepared(c.in);
-        const Image drawn = draw_final_image(FinalImagePlan(job, tk));
+        const Image drawn = draw_image(FinalImagePlan(job, tk));
         EXPECT_EQ(drawn.width(), c.width) << c.in.ppi << " " << c.in.fw;
         EXPECT_EQ(drawn.height(), c.height) << c.in.ppi << " " << c.in.fw;
         EXPECT_EQ(fnv1a(drawn), c.digest) << c.in.ppi << " " << c.in.fw;
@@ -179,15 +179,15 @@ TEST(FinalImagePlan, RowsOutsideTheImageAreRefused) {
     PatternJob job = prepared(kCases[0].in);
     const FinalImagePlan plan(job, tk);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width()));
-    EXPECT_THROW(plan.draw_rows(plan.height(), plan.height() + 1, row.data(), row.size()), std::out_of_range);
-    EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size()), std::out_of_range);
+    EXPECT_THROW(plan.draw_rows(plan.height(), plan.height() + 1, row.data(), row.size(), {}), std::out_of_range);
+    EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size(), {}), std::out_of_range);
 }
 
 TEST(FinalImagePlan, WorkAlongsideTheDrawingRunsOnceAndItsFailureIsThrownAfterIt) {
     toolkit::ScriptedToolkit tk;
     PatternJob job = prepared(kCases[3].in);
     const FinalImagePlan plan(job, tk);
-    const Image whole = draw_final_image(plan);
+    const Image whole = draw_image(plan);
     const int threads = omp_get_max_threads();
     const std::size_t stride = static_cast<std::size_t>(plan.width());
     for (int t : {1, 2, 3}) {
@@ -239,17 +239,17 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
         toolkit::ScriptedToolkit tk;
         PatternJob job = prepared(c.in);
         const FinalImagePlan plan(job, tk);
-        const Image whole = draw_final_image(plan);
+        const Image whole = draw_image(plan);
         write_tiff(whole, dir.path() / "saved.tif", job.printden, job.ver_printden);
         // Bands of one strip, of a few strips, and one band for the whole image.
         for (std::size_t band_bytes : {std::size_t{1}, std::size_t{3} << 19, kBandBytes}) {
-            stream_final_image(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden,
-                               TiffCompression::None, band_bytes);
+            stream_tiff_bands(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden,
+                              TiffCompression::None, band_bytes);
             EXPECT_EQ(file_bytes(dir.path() / "streamed.tif"), file_bytes(dir.path() / "saved.tif")) << band_bytes;
         }
         for (TiffCompression compression : {TiffCompression::Deflate, TiffCompression::Lzw}) {
             const fs::path packed = dir.path() / "packed.tif";
-            stream_final_image(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
+            stream_tiff_bands(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
             EXPECT_TRUE(open_image(packed) == whole);
             EXPECT_LT(fs::file_size(packed), fs::file_size(dir.path() / "saved.tif") / 4);
             // The same file whatever the bands and the number of threads.
@@ -258,7 +258,7 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
             for (int t : {1, 2, 3})
                 for (std::size_t band_bytes : {std::size_t{1}, kBandBytes}) {
                     omp_set_num_threads(t);
-                    stream_final_image(plan, packed, job.printden, job.ver_printden, compression, band_bytes);
+                    stream_tiff_bands(plan, packed, job.printden, job.ver_printden, compression, band_bytes);
                     EXPECT_TRUE(file_bytes(packed) == first) << t << " threads, bands of " << band_bytes;
                 }
             omp_set_num_threads(threads);
