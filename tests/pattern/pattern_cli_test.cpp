@@ -17,8 +17,7 @@
 #include "pattern_cli/pattern_cli.h"
 #include "pattern_cli/pattern_options.h"
 #include "image/codecs.h"
-#include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern_test_support.h"
 
 #ifndef LENVRA_PATTERN_EXE
@@ -551,8 +550,9 @@ TEST(CliArgs, DatesMustBeRealDays) {
 TEST(GeometryReport, DoublesAreNumberTextWhereJsonWritersDiffer) {
     // Between 10^15 and 10^16 the shortest form of a JSON writer turns to an
     // exponent, number text does not; below 10^-4 both take one.
-    PatternJob job = derive_geometry(test::job_record({}));
-    const StageSizes sizes = stage_sizes(job);
+    PatternPreflight preflight = pattern_preflight(test::job_record({}), "Linux", "05/03/2024");
+    PatternJob& job = preflight.job;
+    const StageSizes& sizes = preflight.sizes;
     job.framew = 2e15;
     job.frameh = 1e16;
     job.scale = 0.00001;

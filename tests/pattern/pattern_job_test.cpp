@@ -18,7 +18,7 @@
 #include "job/job_refused.h"
 #include "pattern/annotation_sizes.h"
 #include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
 #include "pattern_test_support.h"
 #include "support/staged_canvas.h"
@@ -40,6 +40,11 @@ JobInput small_job(const std::string& mode = "edge", const std::string& theme = 
     in.mode = mode;
     in.theme = theme;
     return in;
+}
+
+// The sizes the job's preflight predicts.
+StageSizes predicted_sizes(const JobInput& in) {
+    return pattern_preflight(job_record(in), "Linux", "05/03/2024").sizes;
 }
 
 class TempFolder {
@@ -106,8 +111,9 @@ TEST(Canvas, BrightCellsCarryOneBlackColumnAtOffset13) {
     const Image& im = job.inter->im;
     ASSERT_EQ(im.width(), 11032);
     ASSERT_EQ(im.height(), 276);
-    EXPECT_EQ(job.npw, 11032);
+    EXPECT_EQ(job.canvas_width, 11032);
     EXPECT_EQ(job.nph, 276);
+    EXPECT_EQ(job.npw, 11060);  // n_cells * cell_size still
     for (int y : {0, 137, 275})
         for (int x = 0; x < im.width(); ++x)
             ASSERT_EQ(im.at(x, y), x % 28 == 13 ? 0 : 255) << x << "," << y;
@@ -134,7 +140,7 @@ TEST(Canvas, OddRowCountDropsTheSequencesLastRow) {
     PatternJob job = derive_geometry(job_record(in));
     EXPECT_EQ(job.framehp, 2836);
     lay_view_sequence(job, view_sequence(job), tk);
-    EXPECT_EQ(job.npw, 4248);
+    EXPECT_EQ(job.canvas_width, 4248);
     EXPECT_EQ(job.nph, 2835);
     // 236 cells of 18 pixels, the second-colour view 8 in every one, no
     // background grating left.
@@ -214,11 +220,7 @@ TEST(PatternJob, TiffCarriesThePrintingDensityAndThePredictedSize) {
     EXPECT_EQ(unit, RESUNIT_INCH);
     EXPECT_EQ(s->image.mode(), Mode::L);
 
-    PatternJob job = derive_geometry(job_record(in));
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = predicted_sizes(in);
     EXPECT_EQ(s->image.width(), sizes.final_image.width);
     EXPECT_EQ(s->image.height(), sizes.final_image.height);
 }
@@ -228,11 +230,7 @@ TEST(PatternJob, CalibrationToAnotherDensityMatchesThePredictedSize) {
     JobInput in = small_job("center", "dark");
     in.ppi = 710;
     const auto s = run_and_save(in);
-    PatternJob job = derive_geometry(job_record(in));
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = predicted_sizes(in);
     EXPECT_NE(sizes.final_image.width, sizes.margins.width);
     EXPECT_EQ(s->image.width(), sizes.final_image.width);
     EXPECT_EQ(s->image.height(), sizes.final_image.height);
@@ -284,11 +282,7 @@ TEST(PatternJob, MarginsTargetsAndPatternInEveryThemeAndMode) {
 
             // The pattern: one line per cell in the second colour.
             const bool bright = std::string(theme) == "bright";
-            PatternJob job = derive_geometry(job_record(small_job(mode, theme)));
-            const ImageSize canvas = canvas_size(job);
-            job.npw = canvas.width;
-            job.nph = canvas.height;
-            const StageSizes sizes = stage_sizes(job);
+            const StageSizes sizes = predicted_sizes(small_job(mode, theme));
             const int pattern_left =
                 420 + (std::string(mode) == "center"
                            ? static_cast<int>(sizes.layout.lpi_column_width + sizes.layout.ruler_width)
@@ -308,11 +302,7 @@ TEST(PatternJob, MarginsTargetsAndPatternInEveryThemeAndMode) {
 TEST(PatternJob, CenterBrightBlanksTheCentreColumn) {
     JobInput in = small_job("center", "bright");
     const auto s = run_and_save(in);
-    PatternJob job = derive_geometry(job_record(in));
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = predicted_sizes(in);
     const std::int64_t W = sizes.warped.width;
     const std::int64_t pattern_left = 420 + sizes.layout.lpi_column_width + sizes.layout.ruler_width;
     const std::int64_t left = pattern_left + centre_column_left(W, 28);
