@@ -324,6 +324,14 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("700", "400", "10", "25", "edge", "sepia"),
          "Error: Unknown theme \"sepia\": it must be \"bright\" or \"dark\"\n"},
         {job_text("700", "inf", "10", "25"), "Error: Value of Pattern width (mm) must be a finite number\n"},
+        // Refused by the annotation: after the geometry's checks, before the sizes'.
+        {job_text("600", "100", "200", "10", "edge", "bright", "0.9"),
+         "Error: The lpi scale is too large for this pattern height: below the center the pitch grows so fast "
+         "that the ticks of the lpi scale would never end. Use a smaller lpi scale or a smaller pattern "
+         "height.\n"},
+        {job_text("300", "100", "25", "1", "edge", "bright", "0.996"),
+         "Error: The lpi scale is too large for this center lpi value: the lpi values marked above the center "
+         "would reach 0. Use a smaller lpi scale or a larger center lpi value.\n"},
         {job_text("50", "400", "10", "25"), "Input error: Value of Printing density (pixels/inch) is out of range\n"},
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
          "Input error: Value of lpi scale (1/inch/division) is out of range\n"},

@@ -401,15 +401,36 @@ TEST(PatternJob, RefusalShowsItsBoxThenThrowsAndStoresNothing) {
     }
 }
 
-TEST(PatternJob, AnnotationThatWouldNeverEndIsRefusedBeforeAnyImage) {
-    // The downward ticks of this job never end.
-    Harness h;
-    JobInput in{600, 100, 200, 5, 10, 0.9, "", "edge", "bright"};
-    EXPECT_THROW(run_pattern_job(job_record(in), "", h.ctx), JobRefused);
-    ASSERT_EQ(h.tk.events.size(), 1u);
-    EXPECT_EQ(h.tk.events[0].kind, ScriptedToolkit::Kind::Error);
-    EXPECT_FALSE(h.tk.events[0].text.empty());
-    EXPECT_TRUE(h.info.history.empty());
+// The annotation's refusals come from the preflight: one box, before the
+// memory check (the memory here would refuse any job) and before the plan
+// (whose statuses would show).
+TEST(PatternJob, AnnotationThatCannotBeDrawnIsRefusedOnceBeforeAnyImage) {
+    const Refused cases[] = {
+        // The downward ticks of this job never end.
+        {{600, 100, 200, 5, 10, 0.9, "", "edge", "bright"},
+         "The lpi scale is too large for this pattern height: below the center the pitch grows so fast that "
+         "the ticks of the lpi scale would never end. Use a smaller lpi scale or a smaller pattern height."},
+        // The step rounds to 1.0: the first value above the 1 lpi centre is 0.
+        {{300, 100, 25, 5, 1, 0.996, "", "edge", "bright"},
+         "The lpi scale is too large for this center lpi value: the lpi values marked above the center would "
+         "reach 0. Use a smaller lpi scale or a larger center lpi value."},
+    };
+    for (const Refused& c : cases) {
+        Harness h;
+        h.ctx.memory_available = 1;
+        try {
+            run_pattern_job(job_record(c.in), "", h.ctx);
+            ADD_FAILURE() << "not refused: " << c.text;
+        } catch (const JobRefused& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+        ASSERT_EQ(h.tk.events.size(), 1u) << c.text;
+        EXPECT_EQ(h.tk.events[0].kind, ScriptedToolkit::Kind::Error);
+        EXPECT_EQ(h.tk.events[0].title, "Error");
+        EXPECT_EQ(h.tk.events[0].text, c.text);
+        EXPECT_TRUE(h.info.history.empty()) << c.text;
+        EXPECT_TRUE(h.logs.empty()) << c.text;
+    }
 }
 
 TEST(PatternJob, JobTooLargeForTheMemoryIsRefusedWithItsSize) {
