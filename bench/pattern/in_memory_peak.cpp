@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
                            {"marginh", 5.0},      {"lpic", job->lpic},   {"scale", job->scale},
                            {"comment", std::string()}, {"Mode", std::string("edge")},
                            {"Theme", std::string("bright")}};
+    const double before = peak_bytes();
     lenvra::PatternPreflight preflight = lenvra::pattern_preflight(values, "Linux", "05/03/2024");
     lenvra::PatternJob& pattern = preflight.job;
     NoToolkit tk;
-    const double before = peak_bytes();
     pattern.inter = lenvra::pattern_canvas(pattern, tk, lenvra::Interlace::Canvas::GeometryOnly);
     const lenvra::FinalImagePlan plan(pattern, std::move(preflight.annotation));
     const lenvra::Image image = lenvra::draw_final_image(plan);
