@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
-#include <limits>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include <omp.h>
 #include <system_error>
 
 #include "files/utf8_path.h"
+#include "image/checked_size.h"
 #include "image/codecs.h"
 #include "image/tiff_band_stream.h"
 #include "interlace/interlaced_rows.h"
@@ -18,6 +20,8 @@
 #include "numbers/rounding.h"
 #include "job/memory_check.h"
 #include "job/job_refused.h"
+#include "seq2print/calibrated_size.h"
+#include "seq2print/canvas_geometry.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra {
@@ -27,45 +31,75 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kFixedOverhead = 64ull << 20;  // tables, row buffers, the program itself
-constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
-
-// Byte counts saturate instead of wrapping: an absurd job must still read as
-// needing more than any machine has.
-std::uint64_t mul(std::initializer_list<std::uint64_t> factors) {
-    std::uint64_t out = 1;
-    for (std::uint64_t f : factors)
-        if (__builtin_mul_overflow(out, f, &out)) return kSaturated;
-    return out;
-}
-std::uint64_t add(std::initializer_list<std::uint64_t> terms) {
-    std::uint64_t out = 0;
-    for (std::uint64_t t : terms)
-        if (__builtin_add_overflow(out, t, &out)) return kSaturated;
-    return out;
-}
-std::uint64_t u(std::int64_t v) { return v > 0 ? static_cast<std::uint64_t>(v) : 0; }
 
 [[noreturn]] void refuse(const std::string& text) { throw JobRefused(text); }
 
-constexpr int kMaxSide = std::numeric_limits<int>::max();
+[[noreturn]] void refuse_side(const std::string& what, const std::string& amount, const char* unit) {
+    refuse("The interlaced image would be too large: its " + what + " of " + amount + " " + unit +
+           " passes the largest image side, " + std::to_string(kMaxImageSide));
+}
+
+// A length's size before rounding, as the refusal writes it.
+std::string about(double v) {
+    char approx[32];
+    std::snprintf(approx, sizeof approx, "%.3g", v);
+    return std::string("about ") + approx;
+}
 
 int side(std::int64_t v, const std::string& what, const char* unit = "pixels") {
-    if (v > kMaxSide)
-        refuse("The interlaced image would be too large: its " + what + " of " + std::to_string(v) + " " + unit +
-               " passes the largest image side, " + std::to_string(kMaxSide));
+    if (v > kMaxImageSide) refuse_side(what, std::to_string(v), unit);
     return static_cast<int>(v);
 }
 
 // mm2pix for a size of the image, refused before it can pass a whole count.
 int side_mm(double mm, double density, const std::string& what, const char* unit = "pixels") {
     const double v = mm / 25.4 * density;
-    if (!(v <= kMaxSide)) {
-        char approx[32];
-        std::snprintf(approx, sizeof approx, "%.3g", v);
-        refuse("The interlaced image would be too large: its " + what + " of about " + approx + " " + unit +
-               " passes the largest image side, " + std::to_string(kMaxSide));
-    }
+    if (!(v <= kMaxImageSide)) refuse_side(what, about(v), unit);
     return side(mm2pix(mm, density), what, unit);
+}
+
+// How a refusal names a size of the canvas: its words and its unit.
+std::pair<const char*, const char*> size_words(CanvasSize size) {
+    switch (size) {
+        case CanvasSize::ColumnWidth: return {"view column width", "pixels"};
+        case CanvasSize::CellSize: return {"cell size", "pixels"};
+        case CanvasSize::FrameHeight: return {"frame height", "pixels"};
+        case CanvasSize::FrameCells: return {"frame width", "lens cells"};
+        case CanvasSize::VerticalMargin: return {"vertical margin", "pixels"};
+        case CanvasSize::TargetWidth: return {"target width", "pixels"};
+        case CanvasSize::CanvasCells: return {"width", "lens cells"};
+        case CanvasSize::CanvasWidth: return {"width", "pixels"};
+        case CanvasSize::CanvasHeight: return {"height", "pixels"};
+    }
+    return {"size", "pixels"};
+}
+
+// The canvas's geometry, its failures refused in the job's words.
+CanvasGeometry canvas_of(const InterlaceJob& job, int nim) {
+    try {
+        return canvas_geometry({.lpic = job.lpic,
+                                .nim = nim,
+                                .frameh = job.fh,
+                                .framew = job.fw,
+                                .marginv = job.marginv,
+                                .printden = job.ppi,
+                                .printdenv = job.vppi,
+                                .tpos = job.tpos,
+                                .nsteps = job.nsteps});
+    } catch (const SequenceTooLong&) {
+        refuse("ppi " + number_text(job.ppi) + ": too low for " + std::to_string(nim) + " views at " +
+               number_text(job.lpic) + " lpi; each view needs more than half a pixel per lens, so more than " +
+               number_text(job.lpic * nim / 2) + " ppi");
+    } catch (const CanvasOutOfRange& e) {
+        // The column width passes the largest side before it is rounded.
+        if (e.size == CanvasSize::ColumnWidth && std::holds_alternative<double>(e.value))
+            refuse("ppi " + number_text(job.ppi) + ": the view columns would be too wide");
+        const auto [what, unit] = size_words(e.size);
+        refuse_side(what,
+                    std::holds_alternative<double>(e.value) ? about(std::get<double>(e.value))
+                                                            : std::to_string(std::get<std::int64_t>(e.value)),
+                    unit);
+    }
 }
 
 SequenceFile header_of(const fs::path& path) {
@@ -102,46 +136,29 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
                std::to_string(plan.view_width) + " x " + std::to_string(plan.view_height) +
                " view pixels; a view needs at least one lens and one row");
 
-    const double cpw_exact = (job.ppi / job.lpic) / plan.nim;
-    if (!(cpw_exact <= kMaxSide)) refuse("ppi " + number_text(job.ppi) + ": the view columns would be too wide");
-    const std::int64_t cpw = round_to_int(cpw_exact);
-    if (cpw < 1)
-        refuse("ppi " + number_text(job.ppi) + ": too low for " + std::to_string(plan.nim) + " views at " +
-               number_text(job.lpic) + " lpi; each view needs more than half a pixel per lens, so more than " +
-               number_text(job.lpic * plan.nim / 2) + " ppi");
-    plan.cpw = side(cpw, "view column width");
-    plan.cs = side(cpw * plan.nim, "cell size");
-    plan.framehp = side_mm(job.fh, job.vppi, "frame height");
-    plan.frame_ncells = side_mm(job.fw, job.lpic, "frame width", "lens cells");
-    plan.marginvp = side_mm(job.marginv, job.vppi, "vertical margin");
-    plan.tpatw = side(static_cast<std::int64_t>(job.nsteps) * plan.cs, "target width");
-    const std::int64_t extra = job.tpos == "ec" ? job.nsteps : job.tpos == "ext" ? 2 * std::int64_t{job.nsteps} : 0;
-    plan.canvas_ncells = side(plan.frame_ncells + extra, "width", "lens cells");
-    plan.canvas_width = side(std::int64_t{plan.canvas_ncells} * plan.cs, "width");
-    plan.canvas_height = side(std::int64_t{plan.framehp} + 2 * std::int64_t{plan.marginvp}, "height");
+    const CanvasGeometry g = canvas_of(job, plan.nim);
+    plan.cpw = g.cpw;
+    plan.cs = g.cs;
+    plan.framehp = g.framehp;
+    plan.frame_ncells = g.frame_ncells;
+    plan.marginvp = g.marginvp;
+    plan.tpatw = g.tpatw;
+    plan.canvas_ncells = g.canvas_ncells;
+    plan.canvas_width = g.canvas_width;
+    plan.canvas_height = g.canvas_heightp;
 
     // Where the sequence lands, as the canvas lays it.
-    const std::int64_t frame_offset =
-        floor_div((std::int64_t{plan.frame_ncells} - plan.view_width) * plan.cs, 2);
-    const std::int64_t margin_offset = job.tpos == "ext" ? plan.tpatw : job.tpos == "ec" ? floor_div(plan.tpatw, 2) : 0;
-    plan.hor_offset = margin_offset + frame_offset;
-    plan.ver_offset = plan.marginvp + round_to_int((static_cast<double>(plan.framehp) - plan.view_height) / 2);
+    const FramePlacement at = frame_placement(g, plan.view_width, plan.view_height);
+    plan.hor_offset = at.hor_offset;
+    plan.ver_offset = at.ver_offset;
 
-    // The calibration resamples each half of the canvas from lpic * cs to
-    // ppi; a canvas of even width already at the density is kept.
-    const double ratio = job.ppi / (job.lpic * plan.cs);
-    const std::int64_t half = plan.canvas_width / 2;
-    const std::int64_t p1 = 2 * half;
-    const std::int64_t p2 = round_to_int(static_cast<double>(p1) * ratio);
+    // The calibration resamples each half of the canvas from lpic * cs to ppi.
     if (plan.canvas_width < 2)
         refuse("fw " + number_text(job.fw) + ": the interlaced image would be " + std::to_string(plan.canvas_width) +
                " pixels wide, too narrow to calibrate");
-    if (plan.canvas_width % 2 == 0 && p2 == p1) {
-        plan.final_width = plan.canvas_width;
-    } else {
-        plan.final_width = side(2 * round_to_int(static_cast<double>(half) * ratio), "calibrated width");
-        plan.rfactor = static_cast<double>(p2) / static_cast<double>(p1);
-    }
+    const CalibratedSize calibrated = calibrated_size(plan.canvas_width, job.lpic * plan.cs, job.ppi);
+    plan.final_width = side(calibrated.width, "calibrated width");
+    plan.rfactor = calibrated.half.rfactor;
     plan.final_height = plan.canvas_height;
 
     // The memory at each step. Reading: the views kept so far (see ViewRows),
@@ -155,39 +172,49 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     std::vector<int> file_heights;
     for (const SequenceFile& f : plan.files) {
         const int ch = channels(f.mode);
-        kept = add({kept, ViewRows::kept_bytes(plan.view_width, plan.view_height, f.height, ch)});
-        reading_extra = std::max(reading_extra, add({f.read_peak_bytes, mul({u(plan.view_width), u(f.height),
-                                                                              static_cast<std::uint64_t>(ch)})}));
+        kept = saturating_add({kept, ViewRows::kept_bytes(plan.view_width, plan.view_height, f.height, ch)});
+        const std::uint64_t resized = saturating_mul(
+            {count_bytes(plan.view_width), count_bytes(f.height), static_cast<std::uint64_t>(ch)});
+        reading_extra = std::max(reading_extra, saturating_add({f.read_peak_bytes, resized}));
         if (std::find(file_heights.begin(), file_heights.end(), f.height) == file_heights.end())
             file_heights.push_back(f.height);
     }
     // A weight table: per position its start, count and taps (at most 13
     // for the shrinks readers allow: 2 * ceil(2 * scale) + 1 per 2x) doubles.
-    auto weights = [](std::uint64_t positions, std::uint64_t taps) { return mul({positions, add({8, mul({taps, 8})})}); };
+    auto weights = [](std::uint64_t positions, std::uint64_t taps) {
+        return saturating_mul({positions, saturating_add({8, saturating_mul({taps, 8})})});
+    };
     std::uint64_t height_weights = 0;
     for (int fh : file_heights) {
         const double scale = std::max(1.0, static_cast<double>(fh) / plan.view_height);
-        const std::uint64_t taps = scale < 1e6 ? static_cast<std::uint64_t>(std::ceil(2 * scale)) * 2 + 1 : kSaturated;
-        height_weights = add({height_weights, weights(u(plan.view_height), taps)});
+        const std::uint64_t taps =
+            scale < 1e6 ? static_cast<std::uint64_t>(std::ceil(2 * scale)) * 2 + 1 : kSaturatedBytes;
+        height_weights = saturating_add({height_weights, weights(count_bytes(plan.view_height), taps)});
     }
-    const std::uint64_t calibration_weights = weights(mul({2, u(plan.final_width)}), 5);
+    const std::uint64_t calibration_weights = weights(saturating_mul({2, count_bytes(plan.final_width)}), 5);
     std::uint64_t target = 0;
     if (job.nsteps >= 1) {
         // A target's views (drawn up to ten times wider, then shrunk), its
         // interlaced row and that row calibrated, one row each.
         const double width = job.a + (job.nsteps - 1) * job.d;
-        const std::uint64_t cols = width < 1e15 ? static_cast<std::uint64_t>(width) + 1 : kSaturated;
-        target = mul({cols, chc, add({u(job.nsteps), 10, mul({2, u(plan.cpw), u(job.nsteps)}), u(plan.cs)})});
+        const std::uint64_t cols = width < 1e15 ? static_cast<std::uint64_t>(width) + 1 : kSaturatedBytes;
+        const std::uint64_t steps = count_bytes(job.nsteps);
+        target = saturating_mul({cols, chc,
+                                 saturating_add({steps, 10, saturating_mul({2, count_bytes(plan.cpw), steps}),
+                                                 count_bytes(plan.cs)})});
     }
     plan.readers = std::max(1, std::min(omp_get_max_threads(), plan.nim));
     const std::uint64_t threads = static_cast<std::uint64_t>(std::max(1, omp_get_max_threads()));
-    const std::uint64_t drawing = add({kept, mul({threads, InterlacedRows::thread_bytes(plan)}), height_weights,
-                                       calibration_weights, target});
-    const std::uint64_t reading = add({kept, mul({static_cast<std::uint64_t>(plan.readers), reading_extra})});
-    const std::uint64_t final_image = mul({u(plan.final_width), u(plan.final_height), chc});
+    const std::uint64_t drawing =
+        saturating_add({kept, saturating_mul({threads, InterlacedRows::thread_bytes(plan)}), height_weights,
+                        calibration_weights, target});
+    const std::uint64_t reading =
+        saturating_add({kept, saturating_mul({static_cast<std::uint64_t>(plan.readers), reading_extra})});
+    const std::uint64_t final_image =
+        saturating_mul({count_bytes(plan.final_width), count_bytes(plan.final_height), chc});
     const std::uint64_t bands = band_buffer_bytes(plan.final_width, plan.final_height, plan.mode);
-    plan.peak_memory = add({std::max(reading, add({drawing, final_image})), kFixedOverhead});
-    plan.streamed_peak_memory = add({std::max(reading, add({drawing, bands})), kFixedOverhead});
+    plan.peak_memory = saturating_add({std::max(reading, saturating_add({drawing, final_image})), kFixedOverhead});
+    plan.streamed_peak_memory = saturating_add({std::max(reading, saturating_add({drawing, bands})), kFixedOverhead});
     return plan;
 }
 

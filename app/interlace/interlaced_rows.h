@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "image/image.h"
+#include "image/row_source.h"
 #include "interlace/interlace_job.h"
 #include "interlace/interlace_plan.h"
 #include "seq2print/calibrate.h"
@@ -21,24 +22,22 @@
 
 namespace lenvra {
 
-class InterlacedRows {
+// The final image as a source of rows, in the plan's mode.
+class InterlacedRows : public RowSource {
 public:
     // `views` must outlive this object; their modes are widened to the
     // plan's. Fails as Interlace's constructor does.
     InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const ViewRows& views, toolkit::Toolkit& tk);
 
-    int width() const { return calibration_.out_width(); }
-    int height() const { return inter_.canvas_heightp; }
-    Mode mode() const { return inter_.mode; }
+    int width() const override { return calibration_.out_width(); }
+    int height() const override { return inter_.canvas_heightp; }
+    Mode mode() const override { return inter_.mode; }
     // The canvas's geometry, its cell size and pitch as the calibration leaves them.
     const Interlace& canvas() const { return inter_; }
 
-    // Rows [y0, y1) of the final image into `out`, rows `row_bytes` apart;
-    // rows in parallel, the same bytes whatever the number of threads.
-    // `alongside` (when not empty) runs on one of the drawing threads, which
-    // then joins the drawing; what it throws is rethrown.
+    // Rows [y0, y1) of the final image, as RowSource::draw_rows says.
     void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
-                   const std::function<void()>& alongside = {}) const;
+                   const std::function<void()>& alongside) const override;
 
     // The bytes of one thread's row buffers, for memory estimates.
     static std::uint64_t thread_bytes(const InterlacePlan& plan);

@@ -40,16 +40,17 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass) {
     const std::string seq = text_value(submitted.user_pars, "seq");
     set_path(pass.paths, "seq", seq);
 
-    InterlaceJobContext ctx{pass.tk,
-                            *pass.ui.info,
-                            *pass.ui.info_frame,
-                            pass.root.handle(),
-                            pass.paths,
-                            pass.paths_file,
-                            [&log](const std::string& m) { log.info(m); },
-                            std::nullopt,
-                            nullptr,
-                            std::nullopt};
+    InterlaceJobContext ctx{.common = {.tk = pass.tk,
+                                       .info = *pass.ui.info,
+                                       .info_frame = *pass.ui.info_frame,
+                                       .root = pass.root.handle(),
+                                       .paths = pass.paths,
+                                       .paths_file = pass.paths_file,
+                                       .log = [&log](const std::string& m) { log.info(m); },
+                                       .memory_available = {},
+                                       .stream_to = {},  // held until the save dialog
+                                       .compression = TiffCompression::None},
+                            .planned = {}};
     try {
         InterlaceJob job;
         try {
@@ -62,8 +63,7 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass) {
         log.info(" Interlacing " + seq);
         if (run_interlace_job(job, ctx).empty()) {
             log.info(" Image not saved");
-            ctx.info.set("Image not saved.");
-            ctx.info_frame.redraw_now();
+            ctx.common.set_status("Image not saved.");
         }
     } catch (const JobRefused& refusal) {
         // Its box has been shown; the values can be mended in a new form.

@@ -1,4 +1,4 @@
-// A pattern job that cannot be built: the message is the text its error box showed.
+// A refused job (its values, its size, its input): the message is the text its error box showed.
 #pragma once
 
 #include <stdexcept>

@@ -224,11 +224,4 @@ void FinalImagePlan::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t st
         });
 }
 
-Image draw_final_image(const FinalImagePlan& plan) {
-    // draw_rows writes every pixel, rows in parallel.
-    Image out(plan.width(), plan.height(), Mode::L, Image::uninitialized);
-    if (!out.empty()) plan.draw_rows(0, out.height(), out.data(), out.row_bytes());
-    return out;
-}
-
 }  // namespace lenvra

@@ -26,12 +26,14 @@
 #include <memory>
 
 #include "image/image.h"
+#include "image/row_source.h"
 #include "pattern/annotation_layout.h"
 #include "pattern/pattern_job.h"
 
 namespace lenvra {
 
-class FinalImagePlan {
+// The final image as a source of rows, in mode L.
+class FinalImagePlan : public RowSource {
 public:
     // Plans the job of a preflight (pattern_preflight.h), drawing the
     // annotation from its measured plan, which is used up. job.inter must
@@ -40,27 +42,21 @@ public:
     // lpic and ncells become what the calibrated stages leave. Shows nothing:
     // the preflight has refused what cannot be planned.
     FinalImagePlan(PatternJob& job, AnnotationPlan annotation);
-    ~FinalImagePlan();
+    ~FinalImagePlan() override;
     FinalImagePlan(FinalImagePlan&&) noexcept;
 
-    int width() const;
-    int height() const;
+    int width() const override;
+    int height() const override;
+    Mode mode() const override { return Mode::L; }
 
-    // Draws final rows y0 .. y1 - 1 into `out`, rows `stride` bytes apart.
-    // Rows are drawn in parallel; the bytes do not depend on the number of
-    // threads. `alongside`, when given, is run once by one of the drawing
-    // threads while the others draw, and that thread then draws too (so
-    // that other work shares the threads instead of competing with them);
-    // what it throws is thrown after the rows are drawn.
+    // Draws final rows y0 .. y1 - 1 as RowSource::draw_rows says; rows
+    // outside the image throw std::out_of_range.
     void draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride,
-                   const std::function<void()>& alongside = {}) const;
+                   const std::function<void()>& alongside) const override;
 
 private:
     struct Parts;
     std::unique_ptr<const Parts> parts_;
 };
-
-// The whole final image, drawn into one allocation.
-Image draw_final_image(const FinalImagePlan& plan);
 
 }  // namespace lenvra

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "image/checked_size.h"
-#include "pattern/final_image_stream.h"
+#include "image/tiff_band_stream.h"
 
 namespace lenvra {
 

@@ -5,6 +5,7 @@
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 #include "job/job_refused.h"
+#include "seq2print/calibrated_size.h"
 
 namespace lenvra {
 
@@ -50,12 +51,11 @@ StageSizes stage_sizes(const PatternJob& job, const AnnotationPlan& annotation) 
     s.margins = {times(ncells + 2 * std::int64_t{job.nsteps}, cs, "the width with the margins"), height};
     s.target_width = times(job.nsteps, cs, "the target width");
 
-    // The calibration splits at the centre (dropping an odd last column) and
-    // resamples each half by the ratio of the densities.
-    const std::int64_t center = s.margins.width / 2;
-    const double ratio = job.printden / (job.lpic * static_cast<double>(cs));
-    const std::int64_t kept = round_to_int(static_cast<double>(center) * ratio);
-    s.final_image = {2 * kept, s.margins.height};
+    // The calibration resamples the margins' image from lpic * cs to the
+    // printing density.
+    const CalibratedSize calibrated =
+        calibrated_size(s.margins.width, job.lpic * static_cast<double>(cs), job.printden);
+    s.final_image = {calibrated.width, s.margins.height};
     return s;
 }
 

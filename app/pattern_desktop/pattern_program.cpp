@@ -17,20 +17,20 @@ DesktopProgram pattern_program(const JobRunner& run_job) {
         return settings(paths, OS);  // each showing from the defaults or a job file
     };
     p.run_job = [run_job](const JobResult& submitted, JobPass& pass) {
-        PatternJobContext ctx{.tk = pass.tk,
-                              .info = *pass.ui.info,
-                              .info_frame = *pass.ui.info_frame,
-                              .root = pass.root.handle(),
-                              .paths = pass.paths,
-                              .paths_file = pass.paths_file,
+        PatternJobContext ctx{.common = {.tk = pass.tk,
+                                         .info = *pass.ui.info,
+                                         .info_frame = *pass.ui.info_frame,
+                                         .root = pass.root.handle(),
+                                         .paths = pass.paths,
+                                         .paths_file = pass.paths_file,
+                                         .log = [&log = pass.log](const std::string& m) { log.info(m); },
+                                         .memory_available = {},
+                                         .stream_to = {},  // held until the save dialog
+                                         .compression = TiffCompression::None},
                               .OS = pass.OS,
                               .script = pass.script,
-                              .log = [&log = pass.log](const std::string& m) { log.info(m); },
                               .date = {},
-                              .memory_available = {},
-                              .stage_done = {},
-                              .stream_to = {},  // held until the save dialog
-                              .compression = TiffCompression::None};
+                              .stage_done = {}};
         run_job(submitted.user_pars, submitted.jobfile, ctx);
         return JobEnd::done;
     };

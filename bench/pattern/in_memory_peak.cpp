@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     NoToolkit tk;
     pattern.inter = lenvra::pattern_canvas(pattern, tk, lenvra::Interlace::Canvas::GeometryOnly);
     const lenvra::FinalImagePlan plan(pattern, std::move(preflight.annotation));
-    const lenvra::Image image = lenvra::draw_final_image(plan);
+    const lenvra::Image image = lenvra::draw_image(plan);
     const double peak = peak_bytes();
     const double pixels = static_cast<double>(image.width()) * image.height();
     std::printf("%-4s %14.0f px  peak %8.1f MiB  %.3f B/px  (%.1f MiB before the plan)\n", job->name, pixels,

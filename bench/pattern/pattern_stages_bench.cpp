@@ -169,7 +169,7 @@ void BM_DrawnJobInMemory(benchmark::State& state) {
     for (auto _ : state) {
         PatternPreflight p = preflight(kWholeJobs[state.range(0)]);
         p.job.inter = pattern_canvas(p.job, tk, Interlace::Canvas::GeometryOnly);
-        last = draw_final_image(FinalImagePlan(p.job, std::move(p.annotation)));
+        last = draw_image(FinalImagePlan(p.job, std::move(p.annotation)));
         benchmark::DoNotOptimize(last.data());
         state.PauseTiming();
         last = Image();

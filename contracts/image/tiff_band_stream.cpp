@@ -31,15 +31,15 @@ std::uint64_t band_buffer_bytes(int width, int height, Mode mode, std::size_t ba
     return height > band ? 2 * one : one;
 }
 
-StreamTimes stream_tiff_bands(const std::filesystem::path& path, int width, int height, Mode mode, double xres,
-                              double yres, TiffCompression compression, const DrawRows& draw,
-                              std::size_t band_bytes) {
+StreamTimes stream_tiff_bands(const RowSource& source, const std::filesystem::path& path, double xres, double yres,
+                              TiffCompression compression, std::size_t band_bytes) {
     using Clock = std::chrono::steady_clock;
     StreamTimes times;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
 
-    TiffStripWriter writer(path, width, height, mode, xres, yres, compression);
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * channels(mode);
+    const int height = source.height();
+    TiffStripWriter writer(path, source.width(), height, source.mode(), xres, yres, compression);
+    const std::size_t row_bytes = static_cast<std::size_t>(source.width()) * channels(source.mode());
     const int strip = writer.rows_per_strip();
     const int band = band_rows(row_bytes, height, strip, band_bytes);
     const std::size_t buffer_bytes = static_cast<std::size_t>(std::min(band, height)) * row_bytes;
@@ -58,9 +58,9 @@ StreamTimes stream_tiff_bands(const std::filesystem::path& path, int width, int 
         std::uint8_t* buffer = buffers[static_cast<std::size_t>(next)].get();
         const auto start = Clock::now();
         if (pending)
-            draw(y, y + rows, buffer, row_bytes, [&] { writer.write_rows(pending, pending_rows); });
+            source.draw_rows(y, y + rows, buffer, row_bytes, [&] { writer.write_rows(pending, pending_rows); });
         else
-            draw(y, y + rows, buffer, row_bytes, {});
+            source.draw_rows(y, y + rows, buffer, row_bytes, {});
         times.draw += since(start);
         pending = buffer;
         pending_rows = rows;

@@ -1,15 +1,16 @@
-// Writing an image to a TIFF band by band as it is drawn, so that memory does
-// not grow with the image's height: two band buffers, reused, whatever the
-// image's size; one band is drawn while the band before is written by one of
-// the drawing threads, which then joins the drawing.
+// The disc sink of a row source: a TIFF written band by band as it is
+// drawn, so that memory does not grow with the image's height. Two band
+// buffers, reused whatever the image's size; one band is drawn while the band
+// before is written by one of the drawing threads, which then joins the
+// drawing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 
 #include "image/image.h"
+#include "image/row_source.h"
 #include "image/tiff_strip_writer.h"
 
 namespace lenvra {
@@ -28,19 +29,11 @@ struct StreamTimes {
     double save = 0;
 };
 
-// Draws rows [y0, y1) into `out`, rows `row_bytes` apart, every byte of
-// them; runs `alongside` (when not empty) on one of its threads meanwhile, so
-// that the band before is written while this one is drawn, and rethrows what
-// it threw.
-using DrawRows = std::function<void(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
-                                    const std::function<void()>& alongside)>;
-
-// Draws an image of width x height in `mode` band by band with `draw` into
-// the TIFF at `path`, which it replaces only when complete. `band_bytes`: the
-// size of a band (whole strips, at least one).
-StreamTimes stream_tiff_bands(const std::filesystem::path& path, int width, int height, Mode mode, double xres,
-                              double yres, TiffCompression compression, const DrawRows& draw,
-                              std::size_t band_bytes = kBandBytes);
+// Draws `source` band by band into the TIFF at `path` (its mode, the
+// resolution xres x yres), which it replaces only when complete. `band_bytes`:
+// the size of a band (whole strips, at least one).
+StreamTimes stream_tiff_bands(const RowSource& source, const std::filesystem::path& path, double xres, double yres,
+                              TiffCompression compression, std::size_t band_bytes = kBandBytes);
 
 // The two band buffers' bytes for such an image, for memory estimates.
 std::uint64_t band_buffer_bytes(int width, int height, Mode mode, std::size_t band_bytes = kBandBytes);

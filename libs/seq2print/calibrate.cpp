@@ -11,19 +11,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "image/checked_size.h"
 #include "image/ops.h"
-#include "numbers/rounding.h"
+#include "seq2print/calibrated_size.h"
 #include "seq2print/interlace.h"
 
 namespace lenvra {
 
 namespace {
 
-constexpr std::int64_t kFactor = 2;  // the half is widened to twice its width with white
 constexpr std::uint8_t kWhiteByte = 255;
 
 // The resampling of a half of width w, shared by every row.
@@ -44,32 +44,26 @@ struct HalfPlan {
     std::vector<double> padded;
 };
 
-// The sizes of a half's resampling, without its weights.
-HalfPlan half_sizes(int w, double interden, double printden) {
-    const double pix_den_ratio = printden / interden;
-    if (!(pix_den_ratio > 0) || !std::isfinite(pix_den_ratio))
-        throw std::invalid_argument("calibration: the density ratio " + std::to_string(printden) + " / " +
-                                    std::to_string(interden) + " is not a positive number");
-    if (w < 1) throw std::invalid_argument("calibration: an image half 0 pixels wide cannot be resampled");
-    HalfPlan plan;
-    plan.w = w;
-    plan.p1 = kFactor * w;
-    plan.p2 = round_to_int(static_cast<double>(plan.p1) * pix_den_ratio);
-    plan.rfactor = static_cast<double>(plan.p2) / static_cast<double>(plan.p1);
-    const std::int64_t kept = round_to_int(w * pix_den_ratio);
-    constexpr std::int64_t kMaxWidth = std::numeric_limits<int>::max() / 2;
-    if (plan.p2 > std::numeric_limits<int>::max() || kept > kMaxWidth)
+// A half's sizes as the row code holds them: the resized width p2 must be an
+// image side, and so must the joined result, two kept widths.
+HalfPlan half_sizes(const CalibratedHalf& sizes) {
+    if (sizes.p2 > kMaxImageSide || sizes.kept > kMaxImageSide / 2)
         throw std::overflow_error("calibration: the resampled image would be too wide (" +
-                                  std::to_string(kept) + " pixels per half)");
-    plan.kept = static_cast<int>(kept);
-    plan.computed = static_cast<int>(std::min<std::int64_t>(kept, plan.p2));
+                                  std::to_string(sizes.kept) + " pixels per half)");
+    HalfPlan plan;
+    plan.w = static_cast<int>(sizes.w);
+    plan.p1 = sizes.p1;
+    plan.p2 = sizes.p2;
+    plan.rfactor = sizes.rfactor;
+    plan.kept = static_cast<int>(sizes.kept);
+    plan.computed = static_cast<int>(std::min(sizes.kept, sizes.p2));
     return plan;
 }
 
 // The whole plan for rows of `channels` channels: the weights, padded for
 // colour rows.
-HalfPlan plan_half(int w, double interden, double printden, int channels) {
-    HalfPlan plan = half_sizes(w, interden, printden);
+HalfPlan plan_half(const CalibratedHalf& sizes, int channels) {
+    HalfPlan plan = half_sizes(sizes);
     if (plan.computed > 0 && plan.p2 != plan.p1) {
         plan.weights = bicubic_weights(static_cast<int>(plan.p1), static_cast<int>(plan.p2));
         for (int x = 0; x < plan.computed; ++x) {
@@ -219,7 +213,7 @@ bool worth_threads(const Image& out) { return out.size_bytes() > (1u << 16); }
 }  // namespace
 
 Calibrated calim(const Image& half, double interden, double printden) {
-    const HalfPlan plan = plan_half(half.width(), interden, printden, half.channels());
+    const HalfPlan plan = plan_half(calibrated_half(half.width(), interden, printden), half.channels());
     Calibrated result{Image(plan.kept, half.height(), half.mode(), Image::uninitialized), plan.rfactor};
     Image& out = result.image;
     const int ch = half.channels();
@@ -237,11 +231,9 @@ Calibrated calim(const Image& half, double interden, double printden) {
 }
 
 Calibrated calim_centered(const Image& inter, double interden, double printden) {
-    if (inter.width() < 2)
-        throw std::invalid_argument("calibration: an image narrower than 2 pixels has no halves to resample");
     // An odd last column is dropped so that both halves are resampled alike.
     const int center = inter.width() / 2;
-    const HalfPlan plan = plan_half(center, interden, printden, inter.channels());
+    const HalfPlan plan = plan_half(calibrated_size(inter.width(), interden, printden).half, inter.channels());
     Calibrated result{Image(2 * plan.kept, inter.height(), inter.mode(), Image::uninitialized), plan.rfactor};
     Image& out = result.image;
     const int ch = inter.channels();
@@ -260,10 +252,9 @@ struct CenteredRowResampler::Plan {
 
 CenteredRowResampler::CenteredRowResampler(int width, int channels, double interden, double printden)
     : channels_(channels), center_(width / 2) {
-    if (width < 2)
-        throw std::invalid_argument("calibration: an image narrower than 2 pixels has no halves to resample");
-    plan_ = std::make_unique<const Plan>(Plan{plan_half(center_, interden, printden, channels)});
-    identity_ = width % 2 == 0 && plan_->half.p2 == plan_->half.p1;
+    const CalibratedSize size = calibrated_size(width, interden, printden);
+    plan_ = std::make_unique<const Plan>(Plan{plan_half(size.half, channels)});
+    identity_ = size.unchanged;
 }
 
 CenteredRowResampler::~CenteredRowResampler() = default;
@@ -288,20 +279,15 @@ void Interlace::note_calibration(double rfactor, double print_den_) {
 
 void Interlace::calibrate(double lpic_, double print_den_) {
     const double cur_den = lpic_ * cs;
-    double rfactor = 1.0;
     // A canvas of even width already at the print density (p2 == p1) comes
     // out exactly as it is: keep it rather than copy a print-sized image.
-    const HalfPlan identity = im.width() >= 2 && im.width() % 2 == 0
-                                  ? half_sizes(im.width() / 2, cur_den, print_den_)
-                                  : HalfPlan{};
-    if (identity.p1 > 0 && identity.p2 == identity.p1) {
-        rfactor = identity.rfactor;
-    } else {
-        Calibrated c = calim_centered(im, cur_den, print_den_);
-        im = std::move(c.image);
-        rfactor = c.rfactor;
+    if (im.width() >= 2) {
+        const CalibratedSize size = calibrated_size(im.width(), cur_den, print_den_);
+        if (size.unchanged) return note_calibration(size.half.rfactor, print_den_);
     }
-    note_calibration(rfactor, print_den_);
+    Calibrated c = calim_centered(im, cur_den, print_den_);
+    im = std::move(c.image);
+    note_calibration(c.rfactor, print_den_);
 }
 
 }  // namespace lenvra

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "image/checked_size.h"
 #include "image/ops.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
@@ -72,8 +73,7 @@ std::int64_t pow10(int k) {
 
 int to_width(double v, const char* what) {
     const std::int64_t n = trunc_to_int(v);
-    if (n > std::numeric_limits<int>::max())
-        throw std::overflow_error(std::string("hairline target: ") + what + " too large");
+    if (n > kMaxImageSide) throw std::overflow_error(std::string("hairline target: ") + what + " too large");
     return static_cast<int>(n);
 }
 
@@ -146,7 +146,7 @@ Calibrated target_strip(const Interlace& inter, int h, int nsteps, double a, dou
     const Sequence views = target_views(inter, h, nsteps, a, d);
     const std::int64_t pat_cs = static_cast<std::int64_t>(inter.cpw) * nsteps;
     const std::int64_t pat_ncells = views.front().width();
-    if (pat_cs * pat_ncells > std::numeric_limits<int>::max())
+    if (pat_cs * pat_ncells > kMaxImageSide)
         throw std::overflow_error("hairline target: the interlaced target would be too wide");
 
     Image pattern(static_cast<int>(pat_cs * pat_ncells), h, inter.mode, kWhite);

@@ -5,29 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
-#include "numbers/rounding.h"
 #include "program_exit/program_exit.h"
 
 namespace lenvra {
 
 namespace {
-
-int to_int(std::int64_t v, const char* what) {
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw std::overflow_error(std::string("interlaced canvas: ") + what + " out of range (" +
-                                  std::to_string(v) + ")");
-    return static_cast<int>(v);
-}
-
-void require_positive(double v, const char* what) {
-    if (!(v > 0) || !std::isfinite(v))
-        throw std::invalid_argument(std::string("interlaced canvas: ") + what +
-                                    " must be a positive number");
-}
 
 // One cell of view colours, repeated along the row.
 void paint_grating_row(std::uint8_t* row, std::size_t row_bytes, int ch, const std::string& geo, int nim, int cpw) {
@@ -51,48 +36,44 @@ const char* grating_geo(int nim) { return nim == 2 ? "edge" : "center"; }
 Interlace::Interlace(double lpic_, int nim_, Mode mode_, double frameh, double framew,
                      double marginv_, double printden, double printdenv, const std::string& tpos_,
                      int nsteps_, toolkit::Toolkit& tk, Canvas canvas) {
-    if (nim_ < 1) throw std::invalid_argument("interlaced canvas: the number of views must be at least 1");
-    if (nsteps_ < 0) throw std::invalid_argument("interlaced canvas: negative number of target steps");
-    if (tpos_ != "int" && tpos_ != "ec" && tpos_ != "ext")
-        throw std::invalid_argument("interlaced canvas: unknown target position \"" + tpos_ +
-                                    "\" (expected \"int\", \"ec\" or \"ext\")");
-    require_positive(lpic_, "the lens pitch");
-    require_positive(printden, "the printing density");
-    require_positive(printdenv, "the vertical printing density");
-
-    framehp = to_int(mm2pix(frameh, printdenv), "frame height");
-    const std::int64_t cpw_ = round_to_int((printden / lpic_) / nim_);
-    if (cpw_ < 1) {
-        tk.show_error("Error", "Sequence too long for the specified printing pixel density.");
+    CanvasGeometry g;
+    try {
+        g = canvas_geometry({.lpic = lpic_,
+                             .nim = nim_,
+                             .frameh = frameh,
+                             .framew = framew,
+                             .marginv = marginv_,
+                             .printden = printden,
+                             .printdenv = printdenv,
+                             .tpos = tpos_,
+                             .nsteps = nsteps_});
+    } catch (const SequenceTooLong& e) {
+        // Fatal: the box (its text is the error's), then the end of the program.
+        tk.show_error("Error", e.what());
         throw ProgramExit{0};
     }
 
     int_ncells = 0;
     nim = nim_;
-    cpw = to_int(cpw_, "column width");
-    const int whole_cs = to_int(cpw_ * nim_, "cell size");
-    cs = whole_cs;
+    cs = g.cs;
+    cpw = g.cpw;
     print_den = printden;
     lpic = lpic_;
     mode = mode_;
     marginv = marginv_;
     tpos = tpos_;
-    tpatw = to_int(static_cast<std::int64_t>(nsteps_) * whole_cs, "target width");
+    tpatw = g.tpatw;
     nsteps = nsteps_;
-    frame_ncells = to_int(mm2pix(framew, lpic_), "frame width in cells");
+    frame_ncells = g.frame_ncells;
+    framehp = g.framehp;
+    marginvp = g.marginvp;
+    canvas_heightp = g.canvas_heightp;
+    canvas_ncells = g.canvas_ncells;
 
-    marginvp = to_int(mm2pix(marginv, printdenv), "vertical margin");
-    canvas_heightp = to_int(static_cast<std::int64_t>(framehp) + 2 * static_cast<std::int64_t>(marginvp),
-                            "canvas height");
-
-    const std::int64_t extra = tpos == "ec" ? nsteps : tpos == "ext" ? 2 * static_cast<std::int64_t>(nsteps) : 0;
-    canvas_ncells = to_int(frame_ncells + extra, "canvas width in cells");
-
-    const int width = to_int(static_cast<std::int64_t>(canvas_ncells) * whole_cs, "canvas width");
     if (canvas == Canvas::GeometryOnly) return;
     // Every row of the grating is the same; the rows are copied in parallel,
     // so the fresh memory is first touched by both threads.
-    im = Image(width, canvas_heightp, mode, Image::uninitialized);
+    im = Image(g.canvas_width, canvas_heightp, mode, Image::uninitialized);
     if (im.empty()) return;
     std::uint8_t* first = im.row(0);
     const std::size_t row_bytes = im.row_bytes();
@@ -108,13 +89,15 @@ Image Interlace::background_row() const {
 }
 
 Interlace::Placement Interlace::placement(int w, int h) const {
-    const std::int64_t c = whole_cs();
-    // Floor division: a sequence narrower than the frame is centred in it, a
-    // wider one overhangs both sides.
-    const std::int64_t frame_offset = floor_div((static_cast<std::int64_t>(frame_ncells) - w) * c, 2);
-    const std::int64_t margin_offset = tpos == "ext" ? tpatw : tpos == "ec" ? floor_div(tpatw, 2) : 0;
-    const std::int64_t ver_frame_offset = round_to_int((static_cast<double>(framehp) - h) / 2);
-    return {margin_offset + frame_offset, marginvp + ver_frame_offset};
+    // The geometry as the fields hold it now: frame_ncells as a caller may
+    // have set it.
+    CanvasGeometry g;
+    g.cs = whole_cs();
+    g.frame_ncells = frame_ncells;
+    g.framehp = framehp;
+    g.marginvp = marginvp;
+    g.margin_offset = static_cast<int>(target_zone(tpos, nsteps, tpatw).margin_offset);
+    return frame_placement(g, w, h);
 }
 
 int Interlace::whole_cs() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "seq2print/canvas_geometry.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra {
@@ -73,11 +74,12 @@ public:
 
     // Arguments in this order: the frame's height before its width, both in
     // millimetres, as is the vertical margin; densities in pixels per inch;
-    // tpos "int", "ec" or "ext". When the column width comes out below one
-    // pixel, shows the fatal error box through `tk` and throws ProgramExit{0}.
-    // Arguments without a meaning (fewer than 1 view, a negative nsteps,
-    // another tpos, a pitch or density that is not a positive number) throw
-    // std::invalid_argument before anything is shown.
+    // tpos "int", "ec" or "ext". The geometry is canvas_geometry's. When the
+    // column width comes out below one pixel, shows the fatal error box
+    // through `tk` and throws ProgramExit{0}. Arguments without a meaning
+    // (fewer than 1 view, a negative nsteps, another tpos, a pitch or density
+    // that is not a positive number) throw std::invalid_argument before
+    // anything is shown; a size beyond an image's, CanvasOutOfRange.
     Interlace(double lpic, int nim, Mode mode, double frameh, double framew, double marginv,
               double printden, double printdenv, const std::string& tpos, int nsteps,
               toolkit::Toolkit& tk, Canvas canvas = Canvas::Painted);
@@ -87,11 +89,10 @@ public:
     Image background_row() const;
 
     // Where interlace() lays a sequence of views w cells wide and h rows high:
-    // the canvas position of its first column and first row.
-    struct Placement {
-        std::int64_t hor_offset = 0;
-        std::int64_t ver_offset = 0;
-    };
+    // the canvas position of its first column and first row, by
+    // frame_placement with the fields as they are now (frame_ncells as a
+    // caller may have set it). Needs a whole cs.
+    using Placement = FramePlacement;
     Placement placement(int w, int h) const;
 
     // Lays a sequence at the frame position; the canvas keeps its size.

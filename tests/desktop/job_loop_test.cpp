@@ -76,13 +76,13 @@ protected:
         run_job = [this](const JobRecord& p, const std::string& jobfile,
                                PatternJobContext& ctx) {
             runs.push_back({p, jobfile, ctx.OS, ctx.script});
-            ctx.paths[0].second = folder_of(jobfile);
-            ctx.log(" Creating pattern");
-            ctx.info.set("Creating pattern...");
-            ctx.info_frame.redraw_now();
-            ctx.info.set("Job completed.");
-            ctx.info_frame.redraw_now();
-            savepaths(ctx.paths, ctx.paths_file);
+            ctx.common.paths[0].second = folder_of(jobfile);
+            ctx.common.log(" Creating pattern");
+            ctx.common.info.set("Creating pattern...");
+            ctx.common.info_frame.redraw_now();
+            ctx.common.info.set("Job completed.");
+            ctx.common.info_frame.redraw_now();
+            savepaths(ctx.common.paths, ctx.common.paths_file);
         };
         fs::create_directories(home / "jobs");
         testing::write_bytes(home / "jobs" / "job.txt", kCompleteJob);
@@ -320,7 +320,7 @@ TEST_F(Program, UnknownPlatformIsRefusedWithStatusZeroAndNothingLogged) {
 
 TEST_F(Program, ARefusedJobIsLoggedTwiceAndEndsTheLoopWithItsOwnBoxOnly) {
     run_job = [](const JobRecord&, const std::string&, PatternJobContext& ctx) {
-        ctx.tk.show_error("Error", "Scale must be less than 1", nullptr);
+        ctx.common.tk.show_error("Error", "Scale must be less than 1", nullptr);
         throw JobRefused("Scale must be less than 1");
     };
     submit_job();

@@ -66,8 +66,17 @@ public:
     PathsRecord paths{{"job", ""}, {"out", ""}};
     std::vector<std::string> log;
     std::optional<InterlacePlan> plan;
-    InterlaceJobContext ctx{tk, info, frame, nullptr, paths, {}, [this](const std::string& m) { log.push_back(m); },
-                            std::nullopt, [this](const InterlacePlan& p) { plan = p; }, std::nullopt};
+    InterlaceJobContext ctx{.common = {.tk = tk,
+                                       .info = info,
+                                       .info_frame = frame,
+                                       .root = nullptr,
+                                       .paths = paths,
+                                       .paths_file = {},
+                                       .log = [this](const std::string& m) { log.push_back(m); },
+                                       .memory_available = {},
+                                       .stream_to = {},
+                                       .compression = TiffCompression::None},
+                            .planned = [this](const InterlacePlan& p) { plan = p; }};
 };
 
 struct PixelCase {
@@ -128,7 +137,7 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
 
     // Streamed to the file as it is drawn (the command line), the same pixels.
     JobRun streamed;
-    streamed.ctx.stream_to = dir / "streamed.tif";
+    streamed.ctx.common.stream_to = dir / "streamed.tif";
     EXPECT_EQ(run_interlace_job(job, streamed.ctx), dir.text("streamed.tif"));
     EXPECT_TRUE(open_image(dir / "streamed.tif") == expected);
     EXPECT_TRUE(std::none_of(streamed.tk.events.begin(), streamed.tk.events.end(),
@@ -144,7 +153,7 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
         for (int band : {1, 7}) {
             Image drawn(rows.width(), rows.height(), rows.mode());
             for (int y = 0; y < rows.height(); y += band)
-                rows.draw_rows(y, std::min(y + band, rows.height()), drawn.row(y), drawn.row_bytes());
+                rows.draw_rows(y, std::min(y + band, rows.height()), drawn.row(y), drawn.row_bytes(), {});
             EXPECT_TRUE(drawn == expected) << "bands of " << band;
         }
     }
@@ -528,7 +537,7 @@ TEST_F(InterlaceJobRefusals, AFrameSidePastTheLargestIsRefusedNamingIt) {
 }
 
 TEST_F(InterlaceJobRefusals, AJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
-    run.ctx.memory_available = 50'000'000;
+    run.ctx.common.memory_available = 50'000'000;
     const std::string text = refusal();
     // 50 mm at 40 lpi: views of 79 cells; 12 views of 4 pixels (600/40/12 = 1.25 -> 1) per cell.
     EXPECT_NE(text.find("12 views of 79 x 886"), std::string::npos) << text;

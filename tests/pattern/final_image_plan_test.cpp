@@ -14,7 +14,7 @@
 #include <iterator>
 
 #include "image/codecs.h"
-#include "pattern/final_image_stream.h"
+#include "image/tiff_band_stream.h"
 #include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
 #include "pattern_test_support.h"
@@ -80,7 +80,7 @@ TEST_P(FinalImagePlanTest, DrawsTheStagedPatternsBytes) {
     PatternPreflight p = preflight(GetParam().in);
     const FinalImagePlan plan = planned(p);
     const PatternJob& job = p.job;
-    const Image drawn = draw_final_image(plan);
+    const Image drawn = draw_image(plan);
     ASSERT_EQ(drawn.width(), reference.inter->im.width());
     ASSERT_EQ(drawn.height(), reference.inter->im.height());
     EXPECT_TRUE(drawn == reference.inter->im);
@@ -100,7 +100,7 @@ TEST_P(FinalImagePlanTest, DrawsTheStagedPatternsBytes) {
 TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
     PatternPreflight p = preflight(GetParam().in);
     const FinalImagePlan plan = planned(p);
-    const Image whole = draw_final_image(plan);
+    const Image whole = draw_image(plan);
     const int threads = omp_get_max_threads();
     for (int t : {1, 2, 3}) {
         omp_set_num_threads(t);
@@ -109,7 +109,7 @@ TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
         std::vector<std::uint8_t> band(7 * stride);
         for (int y = 0; y < plan.height(); y += 7) {
             const int rows = std::min(7, plan.height() - y);
-            plan.draw_rows(y, y + rows, band.data(), stride);
+            plan.draw_rows(y, y + rows, band.data(), stride, {});
             for (int k = 0; k < rows; ++k)
                 ASSERT_TRUE(std::equal(whole.row(y + k), whole.row(y + k) + whole.width(), band.data() + k * stride))
                     << "row " << y + k << " with " << t << " threads";
@@ -163,7 +163,7 @@ TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
     };
     for (const Recorded& c : cases) {
         PatternPreflight p = preflight(c.in);
-        const Image drawn = draw_final_image(planned(p));
+        const Image drawn = draw_image(planned(p));
         EXPECT_EQ(drawn.width(), c.width) << c.in.ppi << " " << c.in.fw;
         EXPECT_EQ(drawn.height(), c.height) << c.in.ppi << " " << c.in.fw;
         EXPECT_EQ(fnv1a(drawn), c.digest) << c.in.ppi << " " << c.in.fw;
@@ -174,14 +174,14 @@ TEST(FinalImagePlan, RowsOutsideTheImageAreRefused) {
     PatternPreflight p = preflight(kCases[0].in);
     const FinalImagePlan plan = planned(p);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width()));
-    EXPECT_THROW(plan.draw_rows(plan.height(), plan.height() + 1, row.data(), row.size()), std::out_of_range);
-    EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size()), std::out_of_range);
+    EXPECT_THROW(plan.draw_rows(plan.height(), plan.height() + 1, row.data(), row.size(), {}), std::out_of_range);
+    EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size(), {}), std::out_of_range);
 }
 
 TEST(FinalImagePlan, WorkAlongsideTheDrawingRunsOnceAndItsFailureIsThrownAfterIt) {
     PatternPreflight p = preflight(kCases[3].in);
     const FinalImagePlan plan = planned(p);
-    const Image whole = draw_final_image(plan);
+    const Image whole = draw_image(plan);
     const int threads = omp_get_max_threads();
     const std::size_t stride = static_cast<std::size_t>(plan.width());
     for (int t : {1, 2, 3}) {
@@ -233,17 +233,17 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
         PatternPreflight p = preflight(c.in);
         const FinalImagePlan plan = planned(p);
         const PatternJob& job = p.job;
-        const Image whole = draw_final_image(plan);
+        const Image whole = draw_image(plan);
         write_tiff(whole, dir.path() / "saved.tif", job.printden, job.ver_printden);
         // Bands of one strip, of a few strips, and one band for the whole image.
         for (std::size_t band_bytes : {std::size_t{1}, std::size_t{3} << 19, kBandBytes}) {
-            stream_final_image(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden,
-                               TiffCompression::None, band_bytes);
+            stream_tiff_bands(plan, dir.path() / "streamed.tif", job.printden, job.ver_printden,
+                              TiffCompression::None, band_bytes);
             EXPECT_EQ(file_bytes(dir.path() / "streamed.tif"), file_bytes(dir.path() / "saved.tif")) << band_bytes;
         }
         for (TiffCompression compression : {TiffCompression::Deflate, TiffCompression::Lzw}) {
             const fs::path packed = dir.path() / "packed.tif";
-            stream_final_image(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
+            stream_tiff_bands(plan, packed, job.printden, job.ver_printden, compression, std::size_t{1} << 20);
             EXPECT_TRUE(open_image(packed) == whole);
             EXPECT_LT(fs::file_size(packed), fs::file_size(dir.path() / "saved.tif") / 4);
             // The same file whatever the bands and the number of threads.
@@ -252,7 +252,7 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
             for (int t : {1, 2, 3})
                 for (std::size_t band_bytes : {std::size_t{1}, kBandBytes}) {
                     omp_set_num_threads(t);
-                    stream_final_image(plan, packed, job.printden, job.ver_printden, compression, band_bytes);
+                    stream_tiff_bands(plan, packed, job.printden, job.ver_printden, compression, band_bytes);
                     EXPECT_TRUE(file_bytes(packed) == first) << t << " threads, bands of " << band_bytes;
                 }
             omp_set_num_threads(threads);

@@ -94,12 +94,20 @@ struct Harness {
     PathsRecord paths{{"job", ""}, {"out", ""}};
     std::vector<std::string> logs;
     int root_widget = 0;
-    PatternJobContext ctx{tk,      info,  frame,
-                          &root_widget, paths, {},
-                          "Linux", false,
-                          [this](const std::string& m) { logs.push_back(m); },
-                          "05/03/2024", std::nullopt, nullptr,
-                          std::nullopt, TiffCompression::None};
+    PatternJobContext ctx{.common = {.tk = tk,
+                                     .info = info,
+                                     .info_frame = frame,
+                                     .root = &root_widget,
+                                     .paths = paths,
+                                     .paths_file = {},
+                                     .log = [this](const std::string& m) { logs.push_back(m); },
+                                     .memory_available = {},
+                                     .stream_to = {},
+                                     .compression = TiffCompression::None},
+                          .OS = "Linux",
+                          .script = false,
+                          .date = "05/03/2024",
+                          .stage_done = {}};
 };
 
 // ---- The canvas before the warp ---------------------------------------------
@@ -160,7 +168,7 @@ std::unique_ptr<SavedJob> run_and_save(const JobInput& in, const std::string& fi
     auto s = std::make_unique<SavedJob>();
     s->out = s->dir.path() / "prints" / file;
     fs::create_directories(s->out.parent_path());
-    s->h.ctx.paths_file = s->dir.path() / "Lenvra_paths.txt";
+    s->h.ctx.common.paths_file = s->dir.path() / "Lenvra_paths.txt";
     s->h.tk.paths.push_back(s->out.string());
     run_pattern_job(job_record(in), (s->dir.path() / "jobs" / "job.txt").string(), s->h.ctx);
     s->image = open_image(s->out);
@@ -328,19 +336,19 @@ TEST(PatternJob, StoresTheJobAndOutputFolders) {
     const std::string jobs = (s->dir.path() / "jobs").string();
     const std::string prints = (s->dir.path() / "prints").string();
     EXPECT_EQ(s->h.paths, (PathsRecord{{"job", jobs}, {"out", prints}}));
-    EXPECT_EQ(file_text(s->h.ctx.paths_file), "job?" + jobs + "\nout?" + prints + "\n");
+    EXPECT_EQ(file_text(s->h.ctx.common.paths_file), "job?" + jobs + "\nout?" + prints + "\n");
 }
 
 TEST(PatternJob, CancelledSaveStillStoresTheJobFolder) {
     Harness h;
     TempFolder dir;
     h.paths = {{"job", "/old/jobs"}, {"out", "/old/prints"}};
-    h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+    h.ctx.common.paths_file = dir.path() / "Lenvra_paths.txt";
     h.tk.paths.push_back("");
     run_pattern_job(job_record(small_job()), "", h.ctx);
     EXPECT_EQ(h.tk.events.back().dialog.initialdir, "/old/prints");
     EXPECT_EQ(h.paths, (PathsRecord{{"job", "."}, {"out", "/old/prints"}}));
-    EXPECT_EQ(file_text(h.ctx.paths_file), "job?.\nout?/old/prints\n");
+    EXPECT_EQ(file_text(h.ctx.common.paths_file), "job?.\nout?/old/prints\n");
     // Nothing saved, nothing said to be.
     EXPECT_EQ(h.info.get(), "Job completed.");
     EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
@@ -383,7 +391,7 @@ TEST(PatternJob, RefusalShowsItsBoxThenThrowsAndStoresNothing) {
     for (const Refused& c : cases) {
         Harness h;
         TempFolder dir;
-        h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+        h.ctx.common.paths_file = dir.path() / "Lenvra_paths.txt";
         try {
             run_pattern_job(job_record(c.in), "", h.ctx);
             ADD_FAILURE() << "not refused: " << c.text;
@@ -397,7 +405,7 @@ TEST(PatternJob, RefusalShowsItsBoxThenThrowsAndStoresNothing) {
         EXPECT_EQ(h.tk.events[0].icon, toolkit::Icon::Error);
         EXPECT_TRUE(h.info.history.empty()) << c.text;
         EXPECT_TRUE(h.logs.empty()) << c.text;
-        EXPECT_FALSE(fs::exists(h.ctx.paths_file)) << c.text;
+        EXPECT_FALSE(fs::exists(h.ctx.common.paths_file)) << c.text;
     }
 }
 
@@ -417,7 +425,7 @@ TEST(PatternJob, AnnotationThatCannotBeDrawnIsRefusedOnceBeforeAnyImage) {
     };
     for (const Refused& c : cases) {
         Harness h;
-        h.ctx.memory_available = 1;
+        h.ctx.common.memory_available = 1;
         try {
             run_pattern_job(job_record(c.in), "", h.ctx);
             ADD_FAILURE() << "not refused: " << c.text;
@@ -435,7 +443,7 @@ TEST(PatternJob, AnnotationThatCannotBeDrawnIsRefusedOnceBeforeAnyImage) {
 
 TEST(PatternJob, JobTooLargeForTheMemoryIsRefusedWithItsSize) {
     Harness h;
-    h.ctx.memory_available = 50'000'000;
+    h.ctx.common.memory_available = 50'000'000;
     JobInput in;  // the worked example: about 8 million pixels
     try {
         run_pattern_job(job_record(in), "", h.ctx);
@@ -470,7 +478,7 @@ TEST(PatternJob, PatternWiderThanAnImageCanBeIsRefused) {
 TEST(PatternJob, OtherExtensionThanTifIsExplainedAndTheSaveDialogShownAgain) {
     Harness h;
     TempFolder dir;
-    h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+    h.ctx.common.paths_file = dir.path() / "Lenvra_paths.txt";
     const fs::path png = dir.path() / "pattern.png";
     h.tk.paths.push_back(png.string());
     h.tk.paths.push_back("");  // then the user cancels
@@ -481,7 +489,7 @@ TEST(PatternJob, OtherExtensionThanTifIsExplainedAndTheSaveDialogShownAgain) {
               "The pattern can only be saved as a TIFF file (\".tif\"), not as \"" + png.string() + "\"");
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::SaveFile).size(), 2u);
     EXPECT_FALSE(fs::exists(png));
-    EXPECT_TRUE(fs::exists(h.ctx.paths_file));  // a cancelled save still stores the folders
+    EXPECT_TRUE(fs::exists(h.ctx.common.paths_file));  // a cancelled save still stores the folders
 
     // A TIFF name on the second try is written.
     Harness again;
@@ -518,7 +526,7 @@ TEST(PatternJob, NameThatCannotBeWrittenIsExplainedAndTheSaveDialogShownAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+        h.ctx.common.paths_file = dir.path() / "Lenvra_paths.txt";
         const fs::path good = dir.path() / "good.tif";
         fs::remove(good);
         h.tk.paths = {c.name, good.string()};
@@ -548,13 +556,13 @@ TEST(PatternJob, CancelAfterAFailedWriteEndsTheJobAndKeepsTheOutputFolder) {
     Harness h;
     TempFolder dir;
     h.paths = {{"job", ""}, {"out", "/old/prints"}};
-    h.ctx.paths_file = dir.path() / "Lenvra_paths.txt";
+    h.ctx.common.paths_file = dir.path() / "Lenvra_paths.txt";
     h.tk.paths = {(dir.path() / "missing" / "p.tif").string(), ""};
     EXPECT_NO_THROW(run_pattern_job(job_record(small_job()), "", h.ctx));
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::Error).size(), 1u);
     EXPECT_EQ(h.info.get(), "Job completed.");
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::SaveFile).size(), 2u);
-    EXPECT_EQ(file_text(h.ctx.paths_file), "job?.\nout?/old/prints\n");
+    EXPECT_EQ(file_text(h.ctx.common.paths_file), "job?.\nout?/old/prints\n");
     // Nothing but the paths file: no partial or temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

@@ -113,7 +113,7 @@ TEST(PatternPreflight, ThePlanDrawsTheLabelsInTheFontThePreflightMeasured) {
 
     toolkit::ScriptedToolkit tk;
     p.job.inter = pattern_canvas(p.job, tk, Interlace::Canvas::GeometryOnly);
-    const Image drawn = draw_final_image(FinalImagePlan(p.job, std::move(p.annotation)));
+    const Image drawn = draw_image(FinalImagePlan(p.job, std::move(p.annotation)));
     EXPECT_TRUE(tk.events.empty());
     EXPECT_EQ(fonts.lookups.size(), 1u);
 
