@@ -156,7 +156,6 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, AnnotationPlan annotation) {
     p->warp = warp_plan(job);
     p->col_begin = std::max<std::int64_t>(p->warp.crop.left, 0);
     p->col_end = std::min<std::int64_t>(p->warp.crop.right, canvas_width);
-    checked(p->warp.crop.width(), "the warped width");
 
     // The annotation.
     p->annotation = annotation_parts(job, std::move(annotation));
