@@ -5,21 +5,19 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "files/utf8_path.h"
 #include "image/checked_size.h"
 #include "image/font.h"
 #include "image/ops.h"
-#include "job/job_refused.h"
 #include "numbers/rounding.h"
 #include "pattern/annotation_sizes.h"
 #include "pattern/dashed_line.h"
 #include "pattern/header_text.h"
 #include "pattern/label_column.h"
-#include "pattern/label_font.h"
 #include "pattern/tick_ruler.h"
 
 namespace lenvra {
@@ -29,23 +27,9 @@ namespace {
 // Sizes past the int range are faults here: the job's checks bound them.
 constexpr std::string_view kStage = "lpi scale annotation";
 
-[[noreturn]] void refuse(toolkit::Toolkit& tk, const std::string& text) {
-    tk.show_error("Error", text);
-    throw JobRefused(text);
-}
-
 }  // namespace
 
-std::optional<std::string> annotation_refusal(const PatternJob& job) {
-    return plan_passes(job).refusal;
-}
-
-AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit::Toolkit& tk) {
-    // Refuses, among others, a step outside 0.001 to 1 ("Scale is too small",
-    // "Scale is too big") before anything else.
-    AnnotationPasses passes = plan_passes(job);
-    if (passes.refusal) refuse(tk, *passes.refusal);
-
+AnnotationParts annotation_parts(const PatternJob& job, AnnotationPlan plan) {
     // The header's text, cut at the header rows: everything below them is
     // covered by the pattern and its sides, which span the whole width. A
     // header of ordinary length is measured and drawn only as wide as its ink
@@ -58,10 +42,11 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
     std::optional<Font> header_font;
     Image header;
 
-    // The labels are measured and the ruler and the label column drawn while
-    // the header, which needs none of them, is drawn beside them (each font
-    // has a FreeType library of its own).
-    std::optional<Measured> m;
+    // The ruler and the label column are drawn while the header, which needs
+    // neither, is drawn beside them (each font has a FreeType library of its
+    // own).
+    const std::int64_t W = plan.pattern_width;
+    const AnnotationLayout& layout = plan.layout;
     SharedRows ruler, column;
     std::exception_ptr errors[2];
 #pragma omp parallel sections
@@ -69,11 +54,11 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
 #pragma omp section
         {
             try {
-                m.emplace(measure(job, W, std::move(passes)));
-                checked_side(m->layout.width, kStage, "annotated width");
-                checked_side(m->layout.height, kStage, "annotated height");
-                ruler = make_tick_ruler(job, m->passes, checked_side(m->layout.ruler_width, kStage, "ruler width"));
-                column = make_label_column(job, *m);
+                checked_side(layout.width, kStage, "annotated width");
+                checked_side(layout.height, kStage, "annotated height");
+                const int ruler_width = checked_side(layout.ruler_width, kStage, "ruler width");
+                ruler = make_tick_ruler(job, plan.passes, ruler_width);
+                column = make_label_column(job, plan);
             } catch (...) {
                 errors[0] = std::current_exception();
             }
@@ -83,7 +68,9 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
             try {
                 const int headerhp =
                     checked_side(mm2pix(PatternJob::headerh, job.ver_printden), kStage, "header height");
-                header_font.emplace(Font::load(label_font_name(job.OS),
+                // The file the label font was found in: its name is not
+                // looked up again.
+                header_font.emplace(Font::load(path_text(plan.label_font.file()),
                                                static_cast<int>(round_to_int(static_cast<double>(headerhp) * 0.8))));
                 if (measured_header) {
                     header = Image(static_cast<int>(std::max<std::int64_t>(header_font->text_box(text).right, 0)),
@@ -99,16 +86,16 @@ AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit:
         if (e) std::rethrow_exception(e);
 
     AnnotationParts parts;
-    parts.layout = m->layout;
+    parts.layout = layout;
     parts.pattern_width = W;
-    const int width = static_cast<int>(m->layout.width);
-    const int ruler_width = static_cast<int>(m->layout.ruler_width);
-    const int column_width = checked_side(m->layout.lpi_column_width, kStage, "label column width");
-    const int headerhp = static_cast<int>(m->layout.headerhp);
+    const int width = static_cast<int>(layout.width);
+    const int ruler_width = static_cast<int>(layout.ruler_width);
+    const int column_width = checked_side(layout.lpi_column_width, kStage, "label column width");
+    const int headerhp = static_cast<int>(layout.headerhp);
 
     // Every row of a dashed line is the same, so a repeated row changes nothing.
     parts.dashed = dashed_line(W, mm2pix(PatternJob::seg_length, job.gamma), 1);
-    for (const LabelledRow& row : m->passes.rows)
+    for (const LabelledRow& row : plan.passes.rows)
         if (parts.line_tops.empty() || parts.line_tops.back() != row.linep) parts.line_tops.push_back(row.linep);
     std::sort(parts.line_tops.begin(), parts.line_tops.end());
     parts.line_tops.erase(std::unique(parts.line_tops.begin(), parts.line_tops.end()), parts.line_tops.end());

@@ -19,26 +19,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "image/image.h"
 #include "pattern/annotation_layout.h"
 #include "pattern/pattern_job.h"
 #include "pattern/shared_rows.h"
-#include "toolkit/toolkit.h"
 
 namespace lenvra {
-
-// Why the stage cannot annotate this job, or std::nullopt when it can: the
-// lpi step lies outside 0.001 (inclusive) to 1 (exclusive), a labelled or tick
-// value would reach 0 lpi or below, a pass or a run of ticks would never end,
-// or the annotation would need more than max_labelled_rows rows, max_ticks
-// ticks or max_tick_steps steps of the tick walk. Needs only the geometry
-// fields of the job (npw, nph, eta, lpic, scale); the stage annotates with
-// exactly the rows and ticks this check walks through, so the two always
-// agree.
-std::optional<std::string> annotation_refusal(const PatternJob& job);
 
 // Everything the stage draws beside and over the warped pattern, made once:
 // the assembled image is these parts around the pattern, row by row.
@@ -64,12 +52,11 @@ struct AnnotationParts {
     SharedRows header;
 };
 
-// The parts for the warped pattern `W` wide. An lpi step outside 0.001 to 1
-// or a job annotation_refusal refuses shows an error box titled "Error" and
-// then throws JobRefused with the same text, before anything is measured. A
-// label font that cannot be found throws std::runtime_error without a box.
-// Labels and the header use the label font.
-AnnotationParts annotation_parts(const PatternJob& job, std::int64_t W, toolkit::Toolkit& tk);
+// The parts drawn from the job's measured annotation, for the warped pattern
+// plan.pattern_width wide; the plan is used up. Labels use the plan's label
+// font; the header takes the same font file at its own size, loaded from
+// that file without looking the name up again.
+AnnotationParts annotation_parts(const PatternJob& job, AnnotationPlan plan);
 
 // Whether row r of the warped pattern lies on a dashed line.
 bool is_line_row(const AnnotationParts& parts, std::int64_t r);

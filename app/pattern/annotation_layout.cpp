@@ -6,18 +6,18 @@
 
 #include "numbers/rounding.h"
 #include "pattern/annotation_sizes.h"
-#include "pattern/label_font.h"
 
 namespace lenvra {
 
-Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes) {
+AnnotationPlan measure_annotation(const PatternJob& job, std::int64_t W, AnnotationPasses passes,
+                                  const LoadFont& load_font) {
     if (passes.refusal) throw std::invalid_argument(*passes.refusal);
     if (job.pattern_mode != "edge" && job.pattern_mode != "center")
         throw std::invalid_argument("lpi scale annotation: unknown pattern mode \"" +
                                     job.pattern_mode + "\" (expected \"edge\" or \"center\")");
 
     const std::int64_t lines_gapp = mm2pix(PatternJob::lines_gap, job.ver_printden);
-    Font font = Font::load(label_font_name(job.OS), label_font_size(job.cell_size, lines_gapp));
+    Font font = load_font(label_font_name(job.OS), label_font_size(job.cell_size, lines_gapp));
 
     // The centre comes twice (first of each pass): measure it once.
     std::vector<std::string> texts;
@@ -37,12 +37,8 @@ Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes)
     const std::int64_t sides = layout.ruler_width + layout.lpi_column_width;
     layout.width = job.pattern_mode == "center" ? W + 2 * sides : W + sides;
     layout.height = job.nph + layout.headerhp;
-    return Measured{std::move(passes), std::move(font), std::move(texts), std::move(boxes),
-                    layout};
-}
-
-AnnotationLayout annotation_layout(const PatternJob& job, std::int64_t warped_width) {
-    return measure(job, warped_width, plan_passes(job)).layout;
+    return AnnotationPlan{std::move(passes), std::move(font), std::move(texts), std::move(boxes), W,
+                          layout};
 }
 
 }  // namespace lenvra

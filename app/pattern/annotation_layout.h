@@ -10,6 +10,7 @@
 #include "image/font.h"
 #include "image/image.h"
 #include "pattern/annotation_passes.h"
+#include "pattern/label_font.h"
 #include "pattern/pattern_job.h"
 
 namespace lenvra {
@@ -23,28 +24,26 @@ struct AnnotationLayout {
     std::int64_t height;
 };
 
-// What the annotation measures before drawing: the passes, the label font and
-// the text box of every labelled row (shared by the column width and the
-// labels).
-struct Measured {
+// The annotation as measured once per job, before anything is drawn: the
+// passes, the label font, the text box of every labelled row (shared by the
+// column width and the labels) and the layout. The annotation's parts are
+// drawn from it (annotate.h).
+struct AnnotationPlan {
     AnnotationPasses passes;
     Font label_font;
     std::vector<std::string> label_texts;  // one per row of passes.rows
     std::vector<Box> label_boxes;          // their text boxes
+    std::int64_t pattern_width;            // W, the warped pattern's width
     AnnotationLayout layout;
 };
 
 // The passes measured for a warped pattern W wide and job.nph rows high: the
-// label font loaded (std::runtime_error when it cannot be found), each row's
-// label text and text box, and the layout. Throws std::invalid_argument with
-// the refusal text for refused passes, and for a pattern mode other than
-// "edge" and "center".
-Measured measure(const PatternJob& job, std::int64_t W, AnnotationPasses passes);
-
-// The sizes of the annotated image for a warped image `warped_width` wide and
-// job.nph rows high, without making any full-size image (label widths come
-// from the label font's text boxes). Throws std::invalid_argument with the
-// refusal text for a job that annotation_refusal refuses.
-AnnotationLayout annotation_layout(const PatternJob& job, std::int64_t warped_width);
+// label font found by its name and loaded through `load_font`
+// (std::runtime_error when it cannot be found), each row's label text and
+// text box, and the layout. Throws std::invalid_argument with the refusal text
+// for refused passes, and for a pattern mode other than "edge" and "center",
+// before the font is loaded.
+AnnotationPlan measure_annotation(const PatternJob& job, std::int64_t W, AnnotationPasses passes,
+                                  const LoadFont& load_font = Font::load);
 
 }  // namespace lenvra

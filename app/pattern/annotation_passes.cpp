@@ -94,7 +94,7 @@ AnnotationPasses plan_passes(const PatternJob& job) {
         p.refusal = "The center lpi value must be a positive number.";
         return p;
     }
-    if (job.eta <= 0 || job.npw <= 0) {
+    if (job.eta <= 0 || job.canvas_width <= 0) {
         p.refusal =
             "The pattern's pitch does not change from top to bottom, so there is no lpi "
             "scale to draw. Use a larger lpi scale.";
@@ -106,7 +106,7 @@ AnnotationPasses plan_passes(const PatternJob& job) {
     p.dy_step = rounded.dlpir;
     const std::int64_t H = job.nph - 1;
     const double lpic = job.lpic;
-    p.geometry = RowGeometry{H, job.npw, job.eta, lpic};
+    p.geometry = RowGeometry{H, job.canvas_width, job.eta, lpic};
     const RowGeometry& g = p.geometry;
     // Evaluated left to right with the step before the tick rule moves it.
     p.dy = g.rows_times_width() * lpic / 2 / static_cast<double>(job.eta) / (lpic * lpic) * p.dy_step;
@@ -122,7 +122,7 @@ AnnotationPasses plan_passes(const PatternJob& job) {
 
     // Below the centre, with eta >= npw, the offsets never reach -H / 2: a
     // bound met there means a pass without end, not merely a long one.
-    const bool downward_endless = job.eta >= job.npw;
+    const bool downward_endless = job.eta >= job.canvas_width;
     bool downward = false;
     auto over_limit = [&](std::size_t limit, const char* what) {
         p.refusal = downward && downward_endless ? kLinesNeverEnd : too_many(limit, what);

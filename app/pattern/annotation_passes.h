@@ -9,7 +9,7 @@
 //
 // above the centre row H / 2 (positive above, lower lpi; negative below,
 // higher lpi); its index is trunc(H / 2 - y). npw is the canvas width before
-// the warp's crop and eta the warp's shift.
+// the warp's crop (the job's canvas_width) and eta the warp's shift.
 #pragma once
 
 #include <cstdint>
@@ -111,11 +111,18 @@ struct AnnotationPasses {
     std::vector<LabelledRow> rows;
     std::size_t upward_rows = 0;  // rows[0 .. upward_rows) are the upward pass
     std::vector<TickMark> ticks;
-    // Set when the job cannot be annotated; rows and ticks are then incomplete.
+    // Why the job cannot be annotated, when it cannot; rows and ticks are
+    // then incomplete.
     std::optional<std::string> refusal;
 };
 
-// Walks both passes for the job's npw, nph, eta, lpic and scale.
+// Walks both passes for the job's canvas_width, nph, eta, lpic and scale.
+// Refused (see refusal) are: an lpi step outside 0.001 (inclusive) to 1
+// (exclusive), "Scale is too small" or "Scale is too big", checked first; a
+// labelled or tick value that would reach 0 lpi or below; a pass or a run of
+// ticks that would never end; more than max_labelled_rows rows, max_ticks
+// ticks or max_tick_steps steps of the tick walk. The annotation is drawn
+// with exactly the rows and ticks walked here.
 AnnotationPasses plan_passes(const PatternJob& job);
 
 }  // namespace lenvra

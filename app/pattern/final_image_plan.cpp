@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/checked_size.h"
@@ -127,15 +128,16 @@ struct FinalImagePlan::Parts {
     }
 };
 
-FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
+FinalImagePlan::FinalImagePlan(PatternJob& job, AnnotationPlan annotation) {
     auto p = std::make_unique<Parts>();
 
     // The canvas, two rows of it.
-    job.inter = pattern_canvas(job, tk, Interlace::Canvas::GeometryOnly);
+    if (!job.inter) throw std::logic_error("pattern: the plan needs the canvas's geometry");
     Interlace& inter = *job.inter;
     const int canvas_width = checked(static_cast<std::int64_t>(inter.canvas_ncells) * inter.whole_cs(), "the canvas width");
-    job.npw = canvas_width;
-    job.nph = inter.canvas_heightp;
+    // The warp and the annotation were measured for the preflight's canvas.
+    if (canvas_width != job.canvas_width || inter.canvas_heightp != job.nph)
+        throw std::logic_error("pattern: the canvas is not the one the preflight measured");
     const Sequence views = view_sequence(job, 1);
     p->background = inter.background_row();
     p->laid = p->background;
@@ -154,10 +156,9 @@ FinalImagePlan::FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk) {
     p->warp = warp_plan(job);
     p->col_begin = std::max<std::int64_t>(p->warp.crop.left, 0);
     p->col_end = std::min<std::int64_t>(p->warp.crop.right, canvas_width);
-    const int W = checked(p->warp.crop.width(), "the warped width");
 
     // The annotation.
-    p->annotation = annotation_parts(job, W, tk);
+    p->annotation = annotation_parts(job, std::move(annotation));
     p->annotated_width = checked(p->annotation.layout.width, "the annotated width");
     p->annotated_height = checked(p->annotation.layout.height, "the annotated height");
     const int cs = inter.whole_cs();

@@ -27,19 +27,21 @@
 
 #include "image/image.h"
 #include "image/row_source.h"
+#include "pattern/annotation_layout.h"
 #include "pattern/pattern_job.h"
-#include "toolkit/toolkit.h"
 
 namespace lenvra {
 
 // The final image as a source of rows, in mode L.
 class FinalImagePlan : public RowSource {
 public:
-    // Plans the job (its geometry already derived, npw and nph the canvas
-    // size). Refuses like the stages (the annotation's error box, then
-    // JobRefused). job.inter becomes the canvas's geometry without pixels, its
-    // cs, lpic and ncells as the calibrated stages leave them.
-    FinalImagePlan(PatternJob& job, toolkit::Toolkit& tk);
+    // Plans the job of a preflight (pattern_preflight.h), drawing the
+    // annotation from its measured plan, which is used up. job.inter must
+    // hold the canvas's geometry without pixels (pattern_canvas with
+    // Canvas::GeometryOnly) for the preflight's canvas_width x nph; its cs,
+    // lpic and ncells become what the calibrated stages leave. Shows nothing:
+    // the preflight has refused what cannot be planned.
+    FinalImagePlan(PatternJob& job, AnnotationPlan annotation);
     ~FinalImagePlan() override;
     FinalImagePlan(FinalImagePlan&&) noexcept;
 

@@ -41,7 +41,7 @@ Image make_label(const PatternJob& job, const Font& font, const std::string& tex
 // Each run of rows that overlapping labels cover is drawn as a band of its
 // own, its labels made and pasted in drawing order, so that no more than one
 // band's labels exist at a time.
-SharedRows make_label_column(const PatternJob& job, const Measured& m) {
+SharedRows make_label_column(const PatternJob& job, const AnnotationPlan& m) {
     const AnnotationPasses& passes = m.passes;
     const int width = checked_side(m.layout.lpi_column_width, kStage, "label column width");
     const int height = checked_side(job.nph, kStage, "pattern height");

@@ -16,6 +16,6 @@ namespace lenvra {
 // cover earlier ones where they overlap). A label that would stick out above
 // or below the pattern is left out. Only the rows the labels reach differ
 // from white, so the column is held as its distinct rows.
-SharedRows make_label_column(const PatternJob& job, const Measured& m);
+SharedRows make_label_column(const PatternJob& job, const AnnotationPlan& m);
 
 }  // namespace lenvra

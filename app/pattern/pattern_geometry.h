@@ -12,8 +12,8 @@ namespace lenvra {
 
 // Reads "ppi", "fw", "fh", "marginh", "lpic", "scale", "comment", "Mode" and
 // "Theme" and fills every value of the job that is known before the canvas
-// exists (the canvas itself, npw's later meaning as the canvas width, nph,
-// OS and date are left to the job). marginhp and cmh are worked out here too.
+// exists (the canvas, its size canvas_width x nph, OS and date are left to
+// the preflight). marginhp and cmh are worked out here too.
 //
 // Throws JobRefused, without showing anything, with the text the job's error
 // box shows:

@@ -41,12 +41,15 @@ struct PatternJob {
     double dlpi = 0;
     double npw_float = 0;
     std::int64_t n_cells = 0;
-    std::int64_t npw = 0;  // n_cells * cell_size, then the canvas width
+    std::int64_t npw = 0;  // n_cells * cell_size
     std::int64_t shift = 0;
     std::int64_t eta = 0;
     std::int64_t framehp = 0;
     int nsteps = 0;
-    std::int64_t nph = 0;  // canvas height after interlacing
+    // The interlaced canvas's size (its width close to framewp, not npw):
+    // the warp and the annotation read these.
+    std::int64_t canvas_width = 0;
+    std::int64_t nph = 0;
     std::int64_t marginhp = 0;
     std::int64_t cmh = 0;
 

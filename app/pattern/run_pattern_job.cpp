@@ -16,11 +16,10 @@
 #include "job/job_refused.h"
 #include "job/save_until_written.h"
 #include "numbers/number_text.h"
-#include "pattern/annotate.h"
 #include "pattern/final_image_plan.h"
 #include "pattern/job_fit.h"
-#include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
+#include "pattern/view_sequence.h"
 #include "seq2print/interlace.h"
 
 namespace lenvra {
@@ -69,20 +68,13 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     // paths file is only written once the job has run.
     set_path(common.paths, "job", folder_of(jobfile));
 
-    PatternJob job = refusing(ctx, [&] { return derive_geometry(user_pars); });
-    job.OS = ctx.OS;
-    job.date = ctx.date;
-
-    // The canvas size follows from the geometry, so npw and nph take their
-    // canvas values already: the checks below read them as the stages will.
-    const ImageSize canvas = refusing(ctx, [&] { return canvas_size(job); });
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    if (const auto text = annotation_refusal(job)) refuse(ctx, *text);
-    const StageSizes sizes = refusing(ctx, [&] { return stage_sizes(job); });
+    // Every check before the first image; a refusal's box is shown once.
+    PatternPreflight preflight =
+        refusing(ctx, [&] { return pattern_preflight(user_pars, ctx.OS, ctx.date); });
+    PatternJob& job = preflight.job;
     const std::optional<std::uint64_t> memory = common.usable_memory();
     const PatternOutput output = common.stream_to ? PatternOutput::Streamed : PatternOutput::InMemory;
-    if (const auto text = fit_refusal(sizes, memory, output)) refuse(ctx, *text);
+    if (const auto text = fit_refusal(preflight.sizes, memory, output)) refuse(ctx, *text);
 
     StageClock clock(ctx);
     log(" Creating pattern");
@@ -90,7 +82,8 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     log(" Interlacing...");
     status("Interlacing...", true);
     status("Adding alignment aids...", false);
-    const FinalImagePlan plan(job, common.tk);
+    job.inter = pattern_canvas(job, common.tk, Interlace::Canvas::GeometryOnly);
+    const FinalImagePlan plan(job, std::move(preflight.annotation));
     clock.done("plan");
 
     log(" Calibrating");

@@ -5,7 +5,6 @@
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 #include "job/job_refused.h"
-#include "pattern/warp_geometry.h"
 #include "seq2print/calibrated_size.h"
 
 namespace lenvra {
@@ -30,17 +29,14 @@ ImageSize canvas_size(const PatternJob& job) {
             mm2pix(job.frameh, job.printden)};
 }
 
-StageSizes stage_sizes(const PatternJob& job) {
+StageSizes stage_sizes(const PatternJob& job, const AnnotationPlan& annotation) {
     StageSizes s;
     s.view = {job.n_cells, job.framehp};
     s.views = job.nim;
-    s.canvas = canvas_size(job);
+    s.canvas = {job.canvas_width, job.nph};
+    s.warped = {annotation.pattern_width, job.nph};
 
-    const Box crop = warp_crop_box(s.canvas.width, s.canvas.height, job.framewp, job.cell_size,
-                                   job.pattern_mode);
-    s.warped = {crop.width(), s.canvas.height};
-
-    s.layout = annotation_layout(job, s.warped.width);
+    s.layout = annotation.layout;
     s.annotated = {s.layout.width, s.layout.height};
 
     const std::int64_t cs = job.cell_size;

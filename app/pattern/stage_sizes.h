@@ -32,11 +32,10 @@ struct StageSizes {
 // JobRefused like stage_sizes.
 ImageSize canvas_size(const PatternJob& job);
 
-// Every stage's image size. Needs the geometry of derive_geometry with npw and
-// nph already holding the canvas size (as the stages will see them), and a job
-// the annotation accepts (see annotation_refusal); loads the label font to
-// measure the labels. Throws JobRefused ("The pattern would be too large:
-// ...") when a size does not fit in 64 bits.
-StageSizes stage_sizes(const PatternJob& job);
+// Every stage's image size, for the geometry of derive_geometry with
+// canvas_width and nph holding the canvas size and the annotation measured
+// for that job (its warped width and layout). Throws JobRefused ("The pattern
+// would be too large: ...") when a size does not fit in 64 bits.
+StageSizes stage_sizes(const PatternJob& job, const AnnotationPlan& annotation);
 
 }  // namespace lenvra

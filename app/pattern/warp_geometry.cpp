@@ -80,9 +80,9 @@ Box warp_crop_box(std::int64_t npw, std::int64_t nph, std::int64_t framewp, int 
 }
 
 WarpPlan warp_plan(const PatternJob& job) {
-    const WarpPoints points = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    const WarpPoints points = warp_points(job.canvas_width, job.nph, job.shift, job.pattern_mode);
     return {estimate_homography(points.refpoints, points.mpoints),
-            warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode)};
+            warp_crop_box(job.canvas_width, job.nph, job.framewp, job.cell_size, job.pattern_mode)};
 }
 
 }  // namespace lenvra

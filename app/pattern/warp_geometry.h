@@ -43,8 +43,9 @@ struct WarpPoints {
     Quad mpoints;    // the canvas corners
 };
 
-// The point sets of the mode ("edge" or "center"), each already moved by
-// (0.5, -0.5). Halves are exact. Throws std::invalid_argument for another mode.
+// The point sets of the mode ("edge" or "center") for a canvas npw x nph,
+// each already moved by (0.5, -0.5). Halves are exact. Throws
+// std::invalid_argument for another mode.
 WarpPoints warp_points(std::int64_t npw, std::int64_t nph, std::int64_t shift,
                        const std::string& pattern_mode);
 
@@ -76,7 +77,8 @@ Homography estimate_homography(const Quad& from, const Quad& to);
 Box warp_crop_box(std::int64_t npw, std::int64_t nph, std::int64_t framewp, int cell_size,
                   const std::string& pattern_mode);
 
-// The job's transform (refpoints onto mpoints) and crop box.
+// The job's transform (refpoints onto mpoints) and crop box, for its canvas
+// canvas_width x nph.
 struct WarpPlan {
     Homography T;
     Box crop;

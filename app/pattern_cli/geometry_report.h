@@ -11,11 +11,10 @@
 namespace lenvra::pattern_cli {
 
 // Every value of `job` known before the images, each under its own name (npw
-// as the geometry sets it, n_cells * cell_size; nph the canvas height, as the
-// job sets it before its checks), the second-colour view,
-// then the sizes: canvas, warped, annotated, with margins and final, and the
-// estimated peak memory, as json_report.h writes a report (the doubles are
-// all finite).
+// is n_cells * cell_size, nph the canvas height; the canvas width comes with
+// the sizes), the second-colour view, then the sizes: canvas, warped,
+// annotated, with margins and final, and the estimated peak memory, as
+// json_report.h writes a report (the doubles are all finite).
 std::string geometry_json(const PatternJob& job, const StageSizes& sizes, std::uint64_t peak_memory_bytes);
 
 }  // namespace lenvra::pattern_cli

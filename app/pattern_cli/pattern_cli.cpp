@@ -1,7 +1,6 @@
 #include "pattern_cli/pattern_cli.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 
 #include "cli_common/image_job_program.h"
@@ -10,12 +9,10 @@
 #include "getjob/job_file.h"
 #include "image/tiff_strip_writer.h"
 #include "job/job_refused.h"
-#include "pattern/annotate.h"
 #include "pattern/job_fit.h"
 #include "pattern/pattern_form.h"
-#include "pattern/pattern_geometry.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern/run_pattern_job.h"
-#include "pattern/stage_sizes.h"
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_options.h"
 #include "platform/platform.h"
@@ -77,35 +74,18 @@ public:
     }
 
     void report_geometry(toolkit::Toolkit&, std::ostream& out) override {
-        PatternJob job = derive_geometry(values_);
-        job.OS = OS_;
-        job.date = date_;
-        const std::int64_t npw = job.npw;
-        const ImageSize canvas = canvas_size(job);
-        job.npw = canvas.width;
-        job.nph = canvas.height;
-        if (const auto refusal = annotation_refusal(job)) throw JobRefused(*refusal);
-        const StageSizes sizes = stage_sizes(job);
+        const PatternPreflight preflight = pattern_preflight(values_, OS_, date_);
+        const StageSizes& sizes = preflight.sizes;
         // Images too large for any machine are refused here too; whether this
         // machine's memory suffices is left to the job itself.
         if (const auto refusal = fit_refusal(sizes, std::nullopt, PatternOutput::Streamed)) throw JobRefused(*refusal);
-        job.npw = npw;  // reported as the geometry sets it
-        out << geometry_json(job, sizes, peak_memory(sizes, PatternOutput::Streamed));
+        out << geometry_json(preflight.job, sizes, peak_memory(sizes, PatternOutput::Streamed));
     }
 
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"job", ""}, {"out", ""}};
         // The file is known before the job starts: the pattern goes straight to it.
-        PatternJobContext ctx{.common = {.tk = run.tk,
-                                         .info = run.progress,
-                                         .info_frame = run.frame,
-                                         .root = nullptr,
-                                         .paths = paths,
-                                         .paths_file = {},  // the command line stores no folders
-                                         .log = {},
-                                         .memory_available = {},
-                                         .stream_to = utf8_path(run.output),
-                                         .compression = tiff_compression_from_name(options_.compress)},
+        PatternJobContext ctx{.common = run.job_context(paths, tiff_compression_from_name(options_.compress)),
                               .OS = OS_,
                               .script = false,
                               .date = date_,

@@ -46,7 +46,7 @@ BENCHMARK(BM_AnnotatePrintSizedSmallestScale)->Unit(benchmark::kMillisecond)->It
 
 void BM_RefusalWalk(benchmark::State& state) {
     const PatternJob job = testing::derive_job(FormValues{600, 100, 200, 10, 0.9});
-    for (auto _ : state) benchmark::DoNotOptimize(annotation_refusal(job));
+    for (auto _ : state) benchmark::DoNotOptimize(plan_passes(job).refusal);
 }
 BENCHMARK(BM_RefusalWalk)->Unit(benchmark::kMillisecond);
 

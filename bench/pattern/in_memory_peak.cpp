@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "pattern/final_image_plan.h"
-#include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
+#include "pattern/view_sequence.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -58,15 +59,12 @@ int main(int argc, char** argv) {
                            {"marginh", 5.0},      {"lpic", job->lpic},   {"scale", job->scale},
                            {"comment", std::string()}, {"Mode", std::string("edge")},
                            {"Theme", std::string("bright")}};
-    lenvra::PatternJob pattern = lenvra::derive_geometry(values);
-    pattern.OS = "Linux";
-    pattern.date = "05/03/2024";
-    const lenvra::ImageSize canvas = lenvra::canvas_size(pattern);
-    pattern.npw = canvas.width;
-    pattern.nph = canvas.height;
-    NoToolkit tk;
     const double before = peak_bytes();
-    const lenvra::FinalImagePlan plan(pattern, tk);
+    lenvra::PatternPreflight preflight = lenvra::pattern_preflight(values, "Linux", "05/03/2024");
+    lenvra::PatternJob& pattern = preflight.job;
+    NoToolkit tk;
+    pattern.inter = lenvra::pattern_canvas(pattern, tk, lenvra::Interlace::Canvas::GeometryOnly);
+    const lenvra::FinalImagePlan plan(pattern, std::move(preflight.annotation));
     const lenvra::Image image = lenvra::draw_image(plan);
     const double peak = peak_bytes();
     const double pixels = static_cast<double>(image.width()) * image.height();

@@ -5,7 +5,7 @@
 #include "image/ops.h"
 #include "pattern/final_image_plan.h"
 #include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
 #include "pattern/warp_geometry.h"
 #include "pattern/warp_row.h"
@@ -47,9 +47,9 @@ PatternJob laid_job(const Job& j, const char* mode, const char* theme = "bright"
 
 void BM_Warp(benchmark::State& state) {
     const PatternJob job = laid_job(kJobs[state.range(0)], state.range(1) ? "center" : "edge");
-    const WarpPoints p = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    const WarpPoints p = warp_points(job.canvas_width, job.nph, job.shift, job.pattern_mode);
     const Homography T = estimate_homography(p.refpoints, p.mpoints);
-    const Box crop = warp_crop_box(job.npw, job.nph, job.framewp, job.cell_size, job.pattern_mode);
+    const Box crop = warp_crop_box(job.canvas_width, job.nph, job.framewp, job.cell_size, job.pattern_mode);
     for (auto _ : state) {
         Image out = warp_image(job.inter->im, T, crop);
         benchmark::DoNotOptimize(out.data());
@@ -68,7 +68,7 @@ void BM_WarpRows(benchmark::State& state) {
     const bool center_dark = state.range(0) == 3;
     const PatternJob job =
         laid_job(jobs[state.range(0)], center_dark ? "center" : "edge", center_dark ? "dark" : "bright");
-    const WarpPoints p = warp_points(job.npw, job.nph, job.shift, job.pattern_mode);
+    const WarpPoints p = warp_points(job.canvas_width, job.nph, job.shift, job.pattern_mode);
     const Homography T = estimate_homography(p.refpoints, p.mpoints);
     const CanvasRows rows = canvas_rows(job.inter->im);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(rows.width));
@@ -118,21 +118,27 @@ BENCHMARK(BM_TargetCoarsePitch)->Args({700, 351})->Args({1440, 721})->Unit(bench
 // 200 x 100 mm, 60 lpi job.
 const Job kWholeJobs[] = {{700, 400, 10, 25}, {1440, 300, 200, 40}, {1440, 200, 100, 60}};
 
+JobRecord values(const Job& j) {
+    return {{"ppi", j.ppi},   {"fw", j.fw},   {"fh", j.fh},          {"marginh", 5.0},
+            {"lpic", j.lpic}, {"scale", 0.1}, {"comment", std::string()},
+            {"Mode", std::string("edge")}, {"Theme", std::string("bright")}};
+}
+
+// The staged stages measure the annotation themselves: the geometry alone.
 PatternJob geometry(const Job& j) {
-    JobRecord values{{"ppi", j.ppi},   {"fw", j.fw},       {"fh", j.fh},          {"marginh", 5.0},
-                     {"lpic", j.lpic}, {"scale", 0.1},     {"comment", std::string()},
-                     {"Mode", std::string("edge")}, {"Theme", std::string("bright")}};
-    PatternJob job = derive_geometry(values);
+    PatternJob job = derive_geometry(values(j));
     job.OS = "Linux";
     job.date = "05/03/2024";
     const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
+    job.canvas_width = canvas.width;
     job.nph = canvas.height;
     return job;
 }
 
+PatternPreflight preflight(const Job& j) { return pattern_preflight(values(j), "Linux", "05/03/2024"); }
+
 void count_pixels(benchmark::State& state, const Job& j) {
-    const ImageSize final_image = stage_sizes(geometry(j)).final_image;
+    const ImageSize final_image = preflight(j).sizes.final_image;
     state.counters["px"] = benchmark::Counter(static_cast<double>(final_image.width) * final_image.height,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -161,8 +167,9 @@ void BM_DrawnJobInMemory(benchmark::State& state) {
     NoToolkit tk;
     Image last;
     for (auto _ : state) {
-        PatternJob job = geometry(kWholeJobs[state.range(0)]);
-        last = draw_image(FinalImagePlan(job, tk));
+        PatternPreflight p = preflight(kWholeJobs[state.range(0)]);
+        p.job.inter = pattern_canvas(p.job, tk, Interlace::Canvas::GeometryOnly);
+        last = draw_image(FinalImagePlan(p.job, std::move(p.annotation)));
         benchmark::DoNotOptimize(last.data());
         state.PauseTiming();
         last = Image();

@@ -157,7 +157,7 @@ TEST(AnnotateStage, RefusedStepOrJobShowsTheBoxThenThrowsAndDrawsNothing) {
 
 TEST(AnnotationLayout, RefusedJobHasNoLayout) {
     const PatternJob job = derive_job(FormValues{600, 100, 200, 10, 0.9});
-    EXPECT_THROW(annotation_layout(job, job.npw), std::invalid_argument);
+    EXPECT_THROW(measure_annotation(job, job.canvas_width, plan_passes(job)), std::invalid_argument);
 }
 
 }  // namespace

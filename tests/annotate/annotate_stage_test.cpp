@@ -65,7 +65,7 @@ TEST(AnnotateStage, WorkedExampleEdge) {
     ScriptedToolkit tk;
     PatternJob job = job_with_canvas(worked_example(), tk);
     const std::int64_t lcw = centre_label_column_width();
-    const AnnotationLayout layout = annotation_layout(job, 11032);
+    const AnnotationLayout layout = measure_annotation(job, 11032, plan_passes(job)).layout;
     EXPECT_EQ(layout.ruler_width, 168);
     EXPECT_EQ(layout.lpi_column_width, lcw);
     EXPECT_EQ(layout.headerhp, kHeader);
@@ -107,7 +107,7 @@ TEST(AnnotateStage, CenterModeMirrorsTheLeftRulerAndBlanksTheCentreColumn) {
         ASSERT_EQ(im.width(), width) << theme;
         ASSERT_EQ(im.height(), 276 + kHeader) << theme;
         EXPECT_EQ(*job.inter->ncells, width / 28) << theme;
-        EXPECT_EQ(annotation_layout(job, 11032).width, width) << theme;
+        EXPECT_EQ(measure_annotation(job, 11032, plan_passes(job)).layout.width, width) << theme;
 
         const Image left_column = region(im, 0, kHeader, lcw, 276);
         const Image left_ruler = region(im, lcw, kHeader, 168, 276);
@@ -217,14 +217,15 @@ TEST(AnnotateStage, LabelsAreResizedToTheVerticalDensity) {
           linep - round_to_int(scaled / 2.0));
 
     annotate(job, tk);
-    const std::int64_t W = job.npw;
+    const std::int64_t W = job.canvas_width;
     const std::int64_t headerhp = mm2pix(5, 600);
     EXPECT_TRUE(region(job.inter->im, W + tick_ruler_width(600, 17), headerhp, lcw, job.nph) ==
                 column);
 }
 
 // The warp may leave the pattern one cell wider than the canvas: the lines,
-// the ruler and the columns follow the warped width, the rows follow npw.
+// the ruler and the columns follow the warped width, the rows follow the
+// canvas's width.
 TEST(AnnotateStage, FollowsTheWarpedWidth) {
     ScriptedToolkit tk;
     PatternJob job = job_with_canvas(worked_example(0.1, "center"), tk, 11032 + 2 * 28);

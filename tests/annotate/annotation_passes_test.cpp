@@ -97,7 +97,7 @@ TEST(RowOffset, PitchRowsOfTheWorkedExample) {
 
 TEST(PlanPasses, WorkedExampleLabelsOnlyTheCentreWithItsTicks) {
     const PatternJob job = derive_job(worked_example());
-    ASSERT_EQ(job.npw, 11032);
+    ASSERT_EQ(job.canvas_width, 11032);
     ASSERT_EQ(job.nph, 276);
     ASSERT_EQ(job.eta, 36);
 
@@ -136,7 +136,7 @@ TEST(PlanPasses, WorkedExampleLabelsOnlyTheCentreWithItsTicks) {
 TEST(PlanPasses, WidthTimesHeightBeyond64BitsGivesTheRowsOfTheSameRatio) {
     const PatternJob job = derive_job(worked_example(0.05));
     PatternJob wide = derive_job(worked_example(0.05));
-    wide.npw = job.npw << 48;
+    wide.canvas_width = job.canvas_width << 48;
     wide.eta = job.eta << 48;
     const AnnotationPasses p = plan_passes(job);
     const AnnotationPasses q = plan_passes(wide);
@@ -235,11 +235,11 @@ RulerMarks literal_ruler(const PatternJob& job) {
     const TickRule rule = comp_nticks(rounded.dlpir, rounded.lsd);
     const std::int64_t H = job.nph - 1;
     const double lpic = job.lpic;
-    const double dy = static_cast<double>(H * job.npw) * lpic / 2 / static_cast<double>(job.eta) /
-                      (lpic * lpic) * rounded.dlpir;
+    const double dy = static_cast<double>(H * job.canvas_width) * lpic / 2 /
+                      static_cast<double>(job.eta) / (lpic * lpic) * rounded.dlpir;
     const double tick = rule.dlpir / rule.n_ticks;
     auto y_of = [&](double l) {
-        return static_cast<double>(H * job.npw) * (lpic - l) /
+        return static_cast<double>(H * job.canvas_width) * (lpic - l) /
                (static_cast<double>(2 * job.eta) * l);
     };
     auto row_of = [&](double y) { return static_cast<std::int64_t>(std::trunc(H / 2.0 - y)); };
@@ -271,7 +271,7 @@ TEST(PlanPasses, SteepJobsWithMillionsOfTicksAreAnnotatedAsWalkedLiterally) {
     };
     for (const FormValues& form : jobs) {
         const PatternJob job = derive_job(form);
-        ASSERT_LT(job.eta, job.npw);
+        ASSERT_LT(job.eta, job.canvas_width);
         const AnnotationPasses p = plan_passes(job);
         ASSERT_FALSE(p.refusal) << form.fh << " mm at " << form.lpic << " lpi: " << *p.refusal;
         RulerMarks planned(job.nph);
@@ -283,14 +283,14 @@ TEST(PlanPasses, SteepJobsWithMillionsOfTicksAreAnnotatedAsWalkedLiterally) {
 TEST(AnnotationRefusal, AcceptsTheWorkedExamplesAndTheirScales) {
     for (double scale : {0.001, 0.1, 0.14, 0.28, 0.29, 0.55, 0.56, 0.57, 0.58, 0.9})
         for (const char* mode : {"edge", "center"}) {
-            const auto refusal = annotation_refusal(derive_job(worked_example(scale, mode)));
+            const auto refusal = plan_passes(derive_job(worked_example(scale, mode))).refusal;
             EXPECT_FALSE(refusal) << scale << " " << mode << ": " << *refusal;
         }
     // The second example of the pattern job: 720 ppi, 150 x 100 mm, 40 lpi.
     const PatternJob second = derive_job(FormValues{720, 150, 100, 40, 0.1});
     ASSERT_EQ(second.eta, 50);
-    ASSERT_EQ(second.npw, 4248);
-    EXPECT_FALSE(annotation_refusal(second));
+    ASSERT_EQ(second.canvas_width, 4248);
+    EXPECT_FALSE(plan_passes(second).refusal);
 }
 
 TEST(AnnotationRefusal, DownwardTicksThatNeverEnd) {
@@ -300,9 +300,9 @@ TEST(AnnotationRefusal, DownwardTicksThatNeverEnd) {
     // below the centre, starts a run of ticks that never ends.
     const PatternJob job = derive_job(FormValues{600, 100, 200, 10, 0.9});
     ASSERT_EQ(job.eta, 3578);
-    ASSERT_EQ(job.npw, 2340);
+    ASSERT_EQ(job.canvas_width, 2340);
     ASSERT_EQ(job.nph, 4724);
-    const auto refusal = annotation_refusal(job);
+    const auto refusal = plan_passes(job).refusal;
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find("ticks of the lpi scale would never end"), std::string::npos)
         << *refusal;
@@ -319,13 +319,14 @@ TEST(AnnotationRefusal, RunThatCannotReachItsEndIsRefusedWhereItStarts) {
     // infinite pitch: its run of ticks would have to reach beyond 10^15 lpi,
     // in steps of 0.1. The next row's run cannot end at all.
     const PatternJob job = derive_job(FormValues{300, 50, 300, 10, 0.5});
-    ASSERT_LT(job.eta, job.npw);
+    ASSERT_LT(job.eta, job.canvas_width);
     const AnnotationPasses p = plan_passes(job);
     ASSERT_TRUE(p.refusal);
     EXPECT_NE(p.refusal->find("ticks of the lpi scale would never end"), std::string::npos)
         << *p.refusal;
     EXPECT_EQ(p.rows.size() - p.upward_rows, 381u);
-    const double y_limit = -static_cast<double>(p.geometry.H * job.npw) / (2.0 * job.eta);
+    const double y_limit =
+        -static_cast<double>(p.geometry.H * job.canvas_width) / (2.0 * job.eta);
     EXPECT_GT(p.rows.back().y - p.dy, y_limit);
     EXPECT_GT(p.geometry.row_offset(1e15), p.rows.back().y - p.dy);
 }
@@ -334,9 +335,9 @@ TEST(AnnotationRefusal, ValueAboveTheCentreReachingZero) {
     // Step 0.996 rounds to 1.0, so the first value above the 1 lpi centre is 0.
     const PatternJob job = derive_job(FormValues{300, 100, 25, 1, 0.996});
     ASSERT_EQ(job.eta, 5719);
-    ASSERT_EQ(job.npw, 1200);
+    ASSERT_EQ(job.canvas_width, 1200);
     ASSERT_EQ(job.nph, 295);
-    const auto refusal = annotation_refusal(job);
+    const auto refusal = plan_passes(job).refusal;
     ASSERT_TRUE(refusal);
     EXPECT_EQ(*refusal,
               "The lpi scale is too large for this center lpi value: the lpi values marked above "
@@ -344,11 +345,11 @@ TEST(AnnotationRefusal, ValueAboveTheCentreReachingZero) {
 }
 
 TEST(AnnotationRefusal, StepOutsideTheLabelledRange) {
-    EXPECT_EQ(annotation_refusal(derive_job(worked_example(0.0009))), "Scale is too small");
-    EXPECT_EQ(annotation_refusal(derive_job(worked_example(0.0001))), "Scale is too small");
+    EXPECT_EQ(plan_passes(derive_job(worked_example(0.0009))).refusal, "Scale is too small");
+    EXPECT_EQ(plan_passes(derive_job(worked_example(0.0001))).refusal, "Scale is too small");
     PatternJob big = derive_job(worked_example(0.1));
     big.scale = 1.0 / PatternJob::lines_gap;
-    EXPECT_EQ(annotation_refusal(big), "Scale is too big");
+    EXPECT_EQ(plan_passes(big).refusal, "Scale is too big");
 }
 
 // Geometries the pattern job never derives, set by hand to reach each bound.
@@ -372,12 +373,12 @@ TEST(AnnotationRefusal, EachBoundOfThePassesOnItsOwn) {
         {"below zero", 1000, 301, 500, 0.2, 0.9, "would reach 0"},
     };
     for (const auto& c : cases) {
-        job.npw = c.npw;
+        job.canvas_width = c.npw;
         job.nph = c.nph;
         job.eta = c.eta;
         job.lpic = c.lpic;
         job.scale = c.scale / PatternJob::lines_gap;
-        const auto refusal = annotation_refusal(job);
+        const auto refusal = plan_passes(job).refusal;
         ASSERT_TRUE(refusal) << c.what;
         EXPECT_NE(refusal->find(c.expected), std::string::npos) << c.what << ": " << *refusal;
     }

@@ -46,29 +46,30 @@ inline PatternJob derive_job(const FormValues& f) {
                     (2 * f.lpic - job.scale * f.fh);
     job.n_cells = round_to_int(job.npw_float / job.cell_size);
     if (job.n_cells % 2 == 0) ++job.n_cells;
-    job.shift = job.n_cells * job.cell_size - job.framewp;
+    job.npw = job.n_cells * job.cell_size;
+    job.shift = job.npw - job.framewp;
     job.eta = job.shift;
-    job.npw = mm2pix(f.fw, f.lpic) * job.cell_size;
+    job.canvas_width = mm2pix(f.fw, f.lpic) * job.cell_size;
     job.nph = mm2pix(f.fh, f.ppi);
     job.OS = "Linux";
     job.date = "05/03/2024";
     return job;
 }
 
-// "ppi" 700, "fw" 400, "fh" 10, "lpic" 25: npw 11032, nph 276, eta 36.
+// "ppi" 700, "fw" 400, "fh" 10, "lpic" 25: canvas 11032 x 276, eta 36.
 inline FormValues worked_example(double scale = 0.1, const std::string& mode = "edge",
                                  const std::string& theme = "bright") {
     return FormValues{700, 400, 10, 25, scale, theme, mode};
 }
 
 // The job with its canvas, the warped image replaced by a white image of
-// `warped_width` x nph (npw when 0) so that everything drawn shows.
+// `warped_width` x nph (canvas_width when 0) so that everything drawn shows.
 inline PatternJob job_with_canvas(const FormValues& f, toolkit::Toolkit& tk,
                                   int warped_width = 0) {
     PatternJob job = derive_job(f);
     job.inter = std::make_unique<Interlace>(f.lpic, job.nim, Mode::L, f.fh, f.fw, 0, f.ppi, f.ppi,
                                             "int", 15, tk);
-    const int W = warped_width > 0 ? warped_width : static_cast<int>(job.npw);
+    const int W = warped_width > 0 ? warped_width : static_cast<int>(job.canvas_width);
     job.inter->im = Image(W, static_cast<int>(job.nph), Mode::L, kWhite);
     return job;
 }

@@ -15,8 +15,7 @@
 
 #include "image/codecs.h"
 #include "image/tiff_band_stream.h"
-#include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
 #include "pattern_test_support.h"
 #include "support/staged_annotation.h"
@@ -51,21 +50,21 @@ const PlanCase kCases[] = {
     {"CenterDarkLowDensity", {361, 201, 33, 4, 17.5, 0.2, "", "center", "dark"}},
 };
 
-// The job as run_pattern_job prepares it before the stages.
-PatternJob prepared(const JobInput& in) {
-    PatternJob job = derive_geometry(job_record(in));
-    job.OS = "Linux";
-    job.date = "05/03/2024";
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    return job;
+PatternPreflight preflight(const JobInput& in) {
+    return pattern_preflight(job_record(in), "Linux", "05/03/2024");
+}
+
+// The plan as run_pattern_job makes it from the preflight.
+FinalImagePlan planned(PatternPreflight& p) {
+    toolkit::ScriptedToolkit tk;
+    p.job.inter = pattern_canvas(p.job, tk, Interlace::Canvas::GeometryOnly);
+    return FinalImagePlan(p.job, std::move(p.annotation));
 }
 
 // The staged reference: every stage replaces a full-size image.
 PatternJob staged(const JobInput& in) {
     toolkit::ScriptedToolkit tk;
-    PatternJob job = prepared(in);
+    PatternJob job = std::move(preflight(in).job);
     lay_view_sequence(job, view_sequence(job), tk);
     warp(job);
     annotate(job, tk);
@@ -78,9 +77,9 @@ class FinalImagePlanTest : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(FinalImagePlanTest, DrawsTheStagedPatternsBytes) {
     const PatternJob reference = staged(GetParam().in);
-    toolkit::ScriptedToolkit tk;
-    PatternJob job = prepared(GetParam().in);
-    const FinalImagePlan plan(job, tk);
+    PatternPreflight p = preflight(GetParam().in);
+    const FinalImagePlan plan = planned(p);
+    const PatternJob& job = p.job;
     const Image drawn = draw_image(plan);
     ASSERT_EQ(drawn.width(), reference.inter->im.width());
     ASSERT_EQ(drawn.height(), reference.inter->im.height());
@@ -90,19 +89,17 @@ TEST_P(FinalImagePlanTest, DrawsTheStagedPatternsBytes) {
     EXPECT_EQ(job.inter->lpic, reference.inter->lpic);
     EXPECT_EQ(job.inter->ncells, reference.inter->ncells);
     EXPECT_EQ(job.inter->int_ncells, reference.inter->int_ncells);
-    EXPECT_EQ(job.npw, reference.npw);
+    EXPECT_EQ(job.canvas_width, reference.canvas_width);
     EXPECT_EQ(job.nph, reference.nph);
     EXPECT_TRUE(job.inter->im.empty());  // no canvas pixels were made
     // The sizes the memory check plans with are the drawn ones.
-    const StageSizes sizes = stage_sizes(prepared(GetParam().in));
-    EXPECT_EQ(sizes.final_image.width, drawn.width());
-    EXPECT_EQ(sizes.final_image.height, drawn.height());
+    EXPECT_EQ(p.sizes.final_image.width, drawn.width());
+    EXPECT_EQ(p.sizes.final_image.height, drawn.height());
 }
 
 TEST_P(FinalImagePlanTest, BandsAndThreadCountsDrawTheSameBytes) {
-    toolkit::ScriptedToolkit tk;
-    PatternJob job = prepared(GetParam().in);
-    const FinalImagePlan plan(job, tk);
+    PatternPreflight p = preflight(GetParam().in);
+    const FinalImagePlan plan = planned(p);
     const Image whole = draw_image(plan);
     const int threads = omp_get_max_threads();
     for (int t : {1, 2, 3}) {
@@ -165,9 +162,8 @@ TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
          0x5bd5e2762dfc421cull},
     };
     for (const Recorded& c : cases) {
-        toolkit::ScriptedToolkit tk;
-        PatternJob job = prepared(c.in);
-        const Image drawn = draw_image(FinalImagePlan(job, tk));
+        PatternPreflight p = preflight(c.in);
+        const Image drawn = draw_image(planned(p));
         EXPECT_EQ(drawn.width(), c.width) << c.in.ppi << " " << c.in.fw;
         EXPECT_EQ(drawn.height(), c.height) << c.in.ppi << " " << c.in.fw;
         EXPECT_EQ(fnv1a(drawn), c.digest) << c.in.ppi << " " << c.in.fw;
@@ -175,18 +171,16 @@ TEST(FinalImagePlan, RecordedPixelsOfEarlierOutput) {
 }
 
 TEST(FinalImagePlan, RowsOutsideTheImageAreRefused) {
-    toolkit::ScriptedToolkit tk;
-    PatternJob job = prepared(kCases[0].in);
-    const FinalImagePlan plan(job, tk);
+    PatternPreflight p = preflight(kCases[0].in);
+    const FinalImagePlan plan = planned(p);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width()));
     EXPECT_THROW(plan.draw_rows(plan.height(), plan.height() + 1, row.data(), row.size(), {}), std::out_of_range);
     EXPECT_THROW(plan.draw_rows(-1, 0, row.data(), row.size(), {}), std::out_of_range);
 }
 
 TEST(FinalImagePlan, WorkAlongsideTheDrawingRunsOnceAndItsFailureIsThrownAfterIt) {
-    toolkit::ScriptedToolkit tk;
-    PatternJob job = prepared(kCases[3].in);
-    const FinalImagePlan plan(job, tk);
+    PatternPreflight p = preflight(kCases[3].in);
+    const FinalImagePlan plan = planned(p);
     const Image whole = draw_image(plan);
     const int threads = omp_get_max_threads();
     const std::size_t stride = static_cast<std::size_t>(plan.width());
@@ -236,9 +230,9 @@ TEST(FinalImageStream, TheStreamedFileIsTheSavedImagesFileAndCompressedStripsHol
     for (const PlanCase& c : {kCases[1], kCases[3]}) {
         SCOPED_TRACE(c.name);
         TempFolder dir;
-        toolkit::ScriptedToolkit tk;
-        PatternJob job = prepared(c.in);
-        const FinalImagePlan plan(job, tk);
+        PatternPreflight p = preflight(c.in);
+        const FinalImagePlan plan = planned(p);
+        const PatternJob& job = p.job;
         const Image whole = draw_image(plan);
         write_tiff(whole, dir.path() / "saved.tif", job.printden, job.ver_printden);
         // Bands of one strip, of a few strips, and one band for the whole image.

@@ -17,8 +17,7 @@
 #include "pattern_cli/pattern_cli.h"
 #include "pattern_cli/pattern_options.h"
 #include "image/codecs.h"
-#include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern_test_support.h"
 
 #ifndef LENVRA_PATTERN_EXE
@@ -325,6 +324,14 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("700", "400", "10", "25", "edge", "sepia"),
          "Error: Unknown theme \"sepia\": it must be \"bright\" or \"dark\"\n"},
         {job_text("700", "inf", "10", "25"), "Error: Value of Pattern width (mm) must be a finite number\n"},
+        // Refused by the annotation: after the geometry's checks, before the sizes'.
+        {job_text("600", "100", "200", "10", "edge", "bright", "0.9"),
+         "Error: The lpi scale is too large for this pattern height: below the center the pitch grows so fast "
+         "that the ticks of the lpi scale would never end. Use a smaller lpi scale or a smaller pattern "
+         "height.\n"},
+        {job_text("300", "100", "25", "1", "edge", "bright", "0.996"),
+         "Error: The lpi scale is too large for this center lpi value: the lpi values marked above the center "
+         "would reach 0. Use a smaller lpi scale or a larger center lpi value.\n"},
         {job_text("50", "400", "10", "25"), "Input error: Value of Printing density (pixels/inch) is out of range\n"},
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
          "Input error: Value of lpi scale (1/inch/division) is out of range\n"},
@@ -551,8 +558,9 @@ TEST(CliArgs, DatesMustBeRealDays) {
 TEST(GeometryReport, DoublesAreNumberTextWhereJsonWritersDiffer) {
     // Between 10^15 and 10^16 the shortest form of a JSON writer turns to an
     // exponent, number text does not; below 10^-4 both take one.
-    PatternJob job = derive_geometry(test::job_record({}));
-    const StageSizes sizes = stage_sizes(job);
+    PatternPreflight preflight = pattern_preflight(test::job_record({}), "Linux", "05/03/2024");
+    PatternJob& job = preflight.job;
+    const StageSizes& sizes = preflight.sizes;
     job.framew = 2e15;
     job.frameh = 1e16;
     job.scale = 0.00001;

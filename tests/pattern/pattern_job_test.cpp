@@ -18,7 +18,7 @@
 #include "job/job_refused.h"
 #include "pattern/annotation_sizes.h"
 #include "pattern/pattern_geometry.h"
-#include "pattern/stage_sizes.h"
+#include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
 #include "pattern_test_support.h"
 #include "support/staged_canvas.h"
@@ -40,6 +40,11 @@ JobInput small_job(const std::string& mode = "edge", const std::string& theme = 
     in.mode = mode;
     in.theme = theme;
     return in;
+}
+
+// The sizes the job's preflight predicts.
+StageSizes predicted_sizes(const JobInput& in) {
+    return pattern_preflight(job_record(in), "Linux", "05/03/2024").sizes;
 }
 
 class TempFolder {
@@ -114,8 +119,9 @@ TEST(Canvas, BrightCellsCarryOneBlackColumnAtOffset13) {
     const Image& im = job.inter->im;
     ASSERT_EQ(im.width(), 11032);
     ASSERT_EQ(im.height(), 276);
-    EXPECT_EQ(job.npw, 11032);
+    EXPECT_EQ(job.canvas_width, 11032);
     EXPECT_EQ(job.nph, 276);
+    EXPECT_EQ(job.npw, 11060);  // n_cells * cell_size still
     for (int y : {0, 137, 275})
         for (int x = 0; x < im.width(); ++x)
             ASSERT_EQ(im.at(x, y), x % 28 == 13 ? 0 : 255) << x << "," << y;
@@ -142,7 +148,7 @@ TEST(Canvas, OddRowCountDropsTheSequencesLastRow) {
     PatternJob job = derive_geometry(job_record(in));
     EXPECT_EQ(job.framehp, 2836);
     lay_view_sequence(job, view_sequence(job), tk);
-    EXPECT_EQ(job.npw, 4248);
+    EXPECT_EQ(job.canvas_width, 4248);
     EXPECT_EQ(job.nph, 2835);
     // 236 cells of 18 pixels, the second-colour view 8 in every one, no
     // background grating left.
@@ -222,11 +228,7 @@ TEST(PatternJob, TiffCarriesThePrintingDensityAndThePredictedSize) {
     EXPECT_EQ(unit, RESUNIT_INCH);
     EXPECT_EQ(s->image.mode(), Mode::L);
 
-    PatternJob job = derive_geometry(job_record(in));
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = predicted_sizes(in);
     EXPECT_EQ(s->image.width(), sizes.final_image.width);
     EXPECT_EQ(s->image.height(), sizes.final_image.height);
 }
@@ -236,11 +238,7 @@ TEST(PatternJob, CalibrationToAnotherDensityMatchesThePredictedSize) {
     JobInput in = small_job("center", "dark");
     in.ppi = 710;
     const auto s = run_and_save(in);
-    PatternJob job = derive_geometry(job_record(in));
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = predicted_sizes(in);
     EXPECT_NE(sizes.final_image.width, sizes.margins.width);
     EXPECT_EQ(s->image.width(), sizes.final_image.width);
     EXPECT_EQ(s->image.height(), sizes.final_image.height);
@@ -292,11 +290,7 @@ TEST(PatternJob, MarginsTargetsAndPatternInEveryThemeAndMode) {
 
             // The pattern: one line per cell in the second colour.
             const bool bright = std::string(theme) == "bright";
-            PatternJob job = derive_geometry(job_record(small_job(mode, theme)));
-            const ImageSize canvas = canvas_size(job);
-            job.npw = canvas.width;
-            job.nph = canvas.height;
-            const StageSizes sizes = stage_sizes(job);
+            const StageSizes sizes = predicted_sizes(small_job(mode, theme));
             const int pattern_left =
                 420 + (std::string(mode) == "center"
                            ? static_cast<int>(sizes.layout.lpi_column_width + sizes.layout.ruler_width)
@@ -316,11 +310,7 @@ TEST(PatternJob, MarginsTargetsAndPatternInEveryThemeAndMode) {
 TEST(PatternJob, CenterBrightBlanksTheCentreColumn) {
     JobInput in = small_job("center", "bright");
     const auto s = run_and_save(in);
-    PatternJob job = derive_geometry(job_record(in));
-    const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
-    job.nph = canvas.height;
-    const StageSizes sizes = stage_sizes(job);
+    const StageSizes sizes = predicted_sizes(in);
     const std::int64_t W = sizes.warped.width;
     const std::int64_t pattern_left = 420 + sizes.layout.lpi_column_width + sizes.layout.ruler_width;
     const std::int64_t left = pattern_left + centre_column_left(W, 28);
@@ -419,15 +409,36 @@ TEST(PatternJob, RefusalShowsItsBoxThenThrowsAndStoresNothing) {
     }
 }
 
-TEST(PatternJob, AnnotationThatWouldNeverEndIsRefusedBeforeAnyImage) {
-    // The downward ticks of this job never end.
-    Harness h;
-    JobInput in{600, 100, 200, 5, 10, 0.9, "", "edge", "bright"};
-    EXPECT_THROW(run_pattern_job(job_record(in), "", h.ctx), JobRefused);
-    ASSERT_EQ(h.tk.events.size(), 1u);
-    EXPECT_EQ(h.tk.events[0].kind, ScriptedToolkit::Kind::Error);
-    EXPECT_FALSE(h.tk.events[0].text.empty());
-    EXPECT_TRUE(h.info.history.empty());
+// The annotation's refusals come from the preflight: one box, before the
+// memory check (the memory here would refuse any job) and before the plan
+// (whose statuses would show).
+TEST(PatternJob, AnnotationThatCannotBeDrawnIsRefusedOnceBeforeAnyImage) {
+    const Refused cases[] = {
+        // The downward ticks of this job never end.
+        {{600, 100, 200, 5, 10, 0.9, "", "edge", "bright"},
+         "The lpi scale is too large for this pattern height: below the center the pitch grows so fast that "
+         "the ticks of the lpi scale would never end. Use a smaller lpi scale or a smaller pattern height."},
+        // The step rounds to 1.0: the first value above the 1 lpi centre is 0.
+        {{300, 100, 25, 5, 1, 0.996, "", "edge", "bright"},
+         "The lpi scale is too large for this center lpi value: the lpi values marked above the center would "
+         "reach 0. Use a smaller lpi scale or a larger center lpi value."},
+    };
+    for (const Refused& c : cases) {
+        Harness h;
+        h.ctx.common.memory_available = 1;
+        try {
+            run_pattern_job(job_record(c.in), "", h.ctx);
+            ADD_FAILURE() << "not refused: " << c.text;
+        } catch (const JobRefused& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+        ASSERT_EQ(h.tk.events.size(), 1u) << c.text;
+        EXPECT_EQ(h.tk.events[0].kind, ScriptedToolkit::Kind::Error);
+        EXPECT_EQ(h.tk.events[0].title, "Error");
+        EXPECT_EQ(h.tk.events[0].text, c.text);
+        EXPECT_TRUE(h.info.history.empty()) << c.text;
+        EXPECT_TRUE(h.logs.empty()) << c.text;
+    }
 }
 
 TEST(PatternJob, JobTooLargeForTheMemoryIsRefusedWithItsSize) {

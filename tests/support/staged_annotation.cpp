@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "image/ops.h"
+#include "job/job_refused.h"
 #include "numbers/rounding.h"
 #include "pattern/annotate.h"
 
@@ -19,7 +20,13 @@ void annotate(PatternJob& job, toolkit::Toolkit& tk) {
         throw std::logic_error("lpi scale annotation: the warped pattern has " +
                                std::to_string(pattern.height()) + " rows, not nph = " +
                                std::to_string(job.nph));
-    const AnnotationParts parts = annotation_parts(job, pattern.width(), tk);
+    AnnotationPasses passes = plan_passes(job);
+    if (passes.refusal) {
+        tk.show_error("Error", *passes.refusal);
+        throw JobRefused(*passes.refusal);
+    }
+    const AnnotationParts parts =
+        annotation_parts(job, measure_annotation(job, pattern.width(), std::move(passes)));
     const int width = static_cast<int>(parts.layout.width);
     const int height = static_cast<int>(parts.layout.height);
     const std::int64_t headerhp = parts.layout.headerhp;

@@ -9,9 +9,9 @@
 namespace lenvra {
 
 // The stage. Draws on job.inter->im (the warped pattern, nph rows high),
-// replaces it by the assembled image and sets job.inter->ncells. Refuses as
-// annotation_parts does (the error box, then JobRefused), leaving the image
-// as it was.
+// replaces it by the assembled image and sets job.inter->ncells. A job whose
+// passes are refused (plan_passes) shows the error box and then throws
+// JobRefused with the same text, leaving the image as it was.
 void annotate(PatternJob& job, toolkit::Toolkit& tk);
 
 }  // namespace lenvra

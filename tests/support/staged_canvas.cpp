@@ -10,7 +10,7 @@ void lay_view_sequence(PatternJob& job, Sequence&& seq, toolkit::Toolkit& tk) {
     job.inter->interlace(seq);
     Sequence().swap(seq);
     job.nph = job.inter->im.height();
-    job.npw = job.inter->im.width();
+    job.canvas_width = job.inter->im.width();
 }
 
 }  // namespace lenvra

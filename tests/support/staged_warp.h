@@ -21,7 +21,8 @@ CanvasRows canvas_rows(const Image& canvas);
 Image warp_image(const Image& canvas, const Homography& T, const Box& crop);
 
 // The stage: replaces job.inter->im by the warped, cropped picture. Reads
-// npw, nph, shift, pattern_mode, framewp and cell_size; writes nothing else.
+// canvas_width, nph, shift, pattern_mode, framewp and cell_size; writes
+// nothing else.
 void warp(PatternJob& job);
 
 }  // namespace lenvra
