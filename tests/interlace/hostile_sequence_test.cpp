@@ -87,8 +87,7 @@ struct HostileSequence {
     std::function<void(const fs::path& seq)> make;  // from the frames 01.png .. 12.png
     // The message after "Error: " or "lenvra-interlace: ", with "SEQ" for the folder.
     std::string message;
-    bool refusal;             // a refusal of the job ("Error: " on both runs), else a file's error
-    bool needs_permissions;   // run as another user than root
+    bool refusal;  // a refusal of the job ("Error: " on both runs), else a file's error
 };
 
 // Frames "01.png" .. "0<last>.png" renamed "1.png" .. "<last>.png".
@@ -104,102 +103,113 @@ std::string with_folder(std::string text, const std::string& seq) {
     return text;
 }
 
-TEST(HostileSequences, EachEndsAtOnceWithOneLineNamingTheFileAndWritesNothing) {
-    const passwd* nobody = ::getpwnam("nobody");
-    const bool root = ::geteuid() == 0;
-    auto replace = [](const char* name, const std::function<void(const fs::path&)>& with) {
-        return [=](const fs::path& seq) {
-            fs::remove(seq / name);
-            with(seq / name);
-        };
+// The frames 01.png .. 12.png changed by `make`, its job run with --geometry
+// and as a whole job (as the user `as` when given): each ends with exit
+// status 1 and the case's one line, and writes no file.
+void expect_refused(const HostileSequence& c, const passwd* as = nullptr) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder dir;
+    const fs::path seq = dir / "seq", out = dir / "out";
+    // What a case takes away, given back so that the folder can be removed.
+    struct Restore {
+        fs::path seq;
+        ~Restore() {
+            std::error_code ec;
+            fs::permissions(seq, fs::perms::owner_all, ec);
+        }
+    } restore{seq};
+    examples::write_example_sequence(seq, {12, 40, 30, Mode::RGB, 30});
+    fs::create_directory(out);
+    std::ofstream(dir / "job.txt") << "seq:seq\nlpic:40.3\nppi:300\nfw:40\nfh:30\n";
+    if (as != nullptr) {
+        // The other user reads the job and the frames, and could write the image.
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(out, fs::perms::all);
+    }
+    c.make(seq);
+
+    const std::string message = with_folder(c.message, seq.string());
+    const std::string job = dir.text("job.txt"), image = (out / "picture.tif").string();
+    for (const bool geometry : {true, false}) {
+        SCOPED_TRACE(geometry ? "--geometry" : "a whole job");
+        const Outcome r = geometry ? run_program({job, "--geometry"}, dir.path(), as)
+                                   : run_program({job, "-o", image, "--quiet"}, dir.path(), as);
+        if (r.hung) {
+            ADD_FAILURE() << "still running after " << kWatchdog.count() << " s";
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        const std::string prefix = c.refusal || !geometry ? "Error: " : "lenvra-interlace: ";
+        EXPECT_EQ(r.err, prefix + message + "\n");
+        EXPECT_EQ(testing::entries_in(out), 0u);
+    }
+}
+
+// The entry `name` of the folder replaced by what `with` makes there.
+std::function<void(const fs::path&)> replaced(const char* name, std::function<void(const fs::path&)> with) {
+    return [=](const fs::path& seq) {
+        fs::remove(seq / name);
+        with(seq / name);
     };
+}
+
+TEST(HostileSequences, EachEndsAtOnceWithOneLineNamingTheFileAndWritesNothing) {
     const std::vector<HostileSequence> cases = {
-        {"a named pipe at a frame's number", replace("02.png", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }),
-         "cannot open image \"SEQ/02.png\": it is a named pipe, not a file", false, false},
+        {"a named pipe at a frame's number",
+         replaced("02.png", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }),
+         "cannot open image \"SEQ/02.png\": it is a named pipe, not a file", false},
         {"a named pipe named like the first frame",
-         [](const fs::path& seq) { ::mkfifo((seq / "1.png").c_str(), 0644); },
-         "cannot open image \"SEQ/1.png\": it is a named pipe, not a file", false, false},
-        {"a symbolic link to itself", replace("02.png", [](const fs::path& p) { fs::create_symlink("02.png", p); }),
-         "cannot open image \"SEQ/02.png\": Too many levels of symbolic links", false, false},
+         [](const fs::path& seq) { ASSERT_EQ(::mkfifo((seq / "1.png").c_str(), 0644), 0); },
+         "cannot open image \"SEQ/1.png\": it is a named pipe, not a file", false},
+        {"a symbolic link to itself", replaced("02.png", [](const fs::path& p) { fs::create_symlink("02.png", p); }),
+         "cannot open image \"SEQ/02.png\": Too many levels of symbolic links", false},
         {"a symbolic link that leads nowhere",
-         replace("02.png", [](const fs::path& p) { fs::create_symlink("gone.png", p); }),
-         "cannot open image \"SEQ/02.png\": it is a symbolic link to a missing file", false, false},
-        {"a folder named like a frame", replace("02.png", [](const fs::path& p) { fs::create_directory(p); }),
-         "cannot open image \"SEQ/02.png\": it is a folder", false, false},
-        {"a frame that may not be read", [](const fs::path& seq) { fs::permissions(seq / "02.png", fs::perms::none); },
-         "cannot open image \"SEQ/02.png\": Permission denied", false, true},
-        {"a folder that may not be read", [](const fs::path& seq) { fs::permissions(seq, fs::perms::none); },
-         "seq \"SEQ\": cannot read the folder: Permission denied", true, true},
+         replaced("02.png", [](const fs::path& p) { fs::create_symlink("gone.png", p); }),
+         "cannot open image \"SEQ/02.png\": it is a symbolic link to a missing file", false},
+        {"a folder named like a frame", replaced("02.png", [](const fs::path& p) { fs::create_directory(p); }),
+         "cannot open image \"SEQ/02.png\": it is a folder", false},
         {"a gap", [](const fs::path& seq) { fs::remove(seq / "05.png"); },
          "seq \"SEQ\": the views would be 01.png to 04.png (05.png is missing), leaving out 06.png, 07.png, "
          "08.png, …, 12.png (7 files)",
-         true, false},
+         true},
         {"a gap before the last three", [](const fs::path& seq) { fs::remove(seq / "09.png"); },
          "seq \"SEQ\": the views would be 01.png to 08.png (09.png is missing), leaving out 10.png, 11.png, 12.png",
-         true, false},
+         true},
         {"another numbering width after 5.png", [](const fs::path& seq) { drop_leading_zeros(seq, 5); },
          "seq \"SEQ\": the views would be 1.png to 5.png (6.png is missing), leaving out 06.png, 07.png, 08.png, "
          "…, 12.png (7 files)",
-         true, false},
+         true},
         {"frames numbered 0",
          [](const fs::path& seq) {
              fs::copy_file(seq / "01.png", seq / "0.png");
              fs::copy_file(seq / "01.png", seq / "00.png");
          },
-         "seq \"SEQ\": the views would be 01.png to 12.png, leaving out 0.png, 00.png", true, false},
+         "seq \"SEQ\": the views would be 01.png to 12.png, leaving out 0.png, 00.png", true},
         {"no first frame", [](const fs::path& seq) { fs::remove(seq / "01.png"); },
          "seq \"SEQ\": no views (no 1.png, 01.png or 001.png), leaving out 02.png, 03.png, 04.png, …, 12.png "
          "(11 files)",
-         true, false},
+         true},
     };
-    for (const HostileSequence& c : cases) {
-        SCOPED_TRACE(c.name);
-        const passwd* as = nullptr;
-        if (c.needs_permissions && root) {
-            if (nobody == nullptr) {
-                ADD_FAILURE() << "a test run as root needs the user \"nobody\" to see permission errors";
-                continue;
-            }
-            as = nobody;
-        }
-        testing::TempFolder dir;
-        const fs::path seq = dir / "seq", out = dir / "out";
-        // What a case takes away, given back so that the folder can be removed.
-        struct Restore {
-            fs::path seq;
-            ~Restore() {
-                std::error_code ec;
-                fs::permissions(seq, fs::perms::owner_all, ec);
-            }
-        } restore{seq};
-        examples::write_example_sequence(seq, {12, 40, 30, Mode::RGB, 30});
-        fs::create_directory(out);
-        std::ofstream(dir / "job.txt") << "seq:seq\nlpic:40.3\nppi:300\nfw:40\nfh:30\n";
-        if (as != nullptr) {
-            // The other user reads the job and the frames, and could write the image.
-            fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                            fs::perms::others_read | fs::perms::others_exec);
-            fs::permissions(out, fs::perms::all);
-        }
-        c.make(seq);
+    for (const HostileSequence& c : cases) expect_refused(c);
+}
 
-        const std::string message = with_folder(c.message, seq.string());
-        const std::string job = dir.text("job.txt"), image = (out / "picture.tif").string();
-        for (const bool geometry : {true, false}) {
-            SCOPED_TRACE(geometry ? "--geometry" : "a whole job");
-            const Outcome r = geometry ? run_program({job, "--geometry"}, dir.path(), as)
-                                   : run_program({job, "-o", image, "--quiet"}, dir.path(), as);
-            if (r.hung) {
-                ADD_FAILURE() << "still running after " << kWatchdog.count() << " s";
-                continue;
-            }
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.out, "");
-            const std::string prefix = c.refusal || !geometry ? "Error: " : "lenvra-interlace: ";
-            EXPECT_EQ(r.err, prefix + message + "\n");
-            EXPECT_EQ(testing::entries_in(out), 0u);
-        }
+// Root reads whatever the permissions say: run as root, the program runs as
+// the user "nobody" for these.
+TEST(HostileSequences, WhatMayNotBeReadIsNamedWithTheSystemsReason) {
+    const passwd* as = nullptr;
+    if (::geteuid() == 0) {
+        as = ::getpwnam("nobody");
+        if (as == nullptr) GTEST_SKIP() << "run as root without a user \"nobody\" to see permission errors as";
     }
+    const std::vector<HostileSequence> cases = {
+        {"a frame that may not be read", [](const fs::path& seq) { fs::permissions(seq / "02.png", fs::perms::none); },
+         "cannot open image \"SEQ/02.png\": Permission denied", false},
+        {"a folder that may not be read", [](const fs::path& seq) { fs::permissions(seq, fs::perms::none); },
+         "seq \"SEQ\": cannot read the folder: Permission denied", true},
+    };
+    for (const HostileSequence& c : cases) expect_refused(c, as);
 }
 
 }  // namespace
