@@ -1,6 +1,7 @@
 #include "interlace/sequence_folder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string_view>
 #include <system_error>
