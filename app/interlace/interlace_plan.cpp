@@ -10,11 +10,13 @@
 #include <omp.h>
 #include <system_error>
 
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "image/checked_size.h"
 #include "image/codecs.h"
 #include "image/tiff_band_stream.h"
 #include "interlace/interlaced_rows.h"
+#include "interlace/sequence_folder.h"
 #include "interlace/view_modes.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
@@ -112,10 +114,14 @@ SequenceFile header_of(const fs::path& path) {
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     InterlacePlan plan;
     plan.dir = dir;
+    // The reader stops at the first missing number; the job refuses to let
+    // any numbered file be left out unseen.
+    const std::vector<NumberedEntry> listed = numbered_entries(job.seq, job.format);
     const std::vector<fs::path> paths = numbered_files(path_text(job.seq), job.format);
-    if (paths.empty())
-        refuse("seq \"" + path_text(job.seq) + "\": no numbered images (1." + job.format + ", 01." + job.format +
+    if (paths.empty() && listed.empty())
+        refuse("seq " + quote_path(job.seq) + ": no numbered images (1." + job.format + ", 01." + job.format +
                " or 001." + job.format + ") in the folder");
+    refuse_left_out(job.seq, job.format, listed, paths);
     plan.nim = static_cast<int>(paths.size());
 
     std::vector<Mode> modes;

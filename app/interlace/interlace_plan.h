@@ -44,10 +44,13 @@ struct InterlacePlan {
 // The plan of `job` read in direction `dir`. Reads only the headers of the
 // image files (read_image_info): a file whose header claims an absurd size,
 // or more than the file holds, fails before any pixel is read with the
-// reader's message (std::runtime_error), which names the file. Throws
-// JobRefused naming the value and the reason when the folder holds no
-// numbered images of the format, when the density is too low for the number
-// of views, or when an image would be too large for an image.
+// reader's message (std::runtime_error), which names the file; so does an
+// entry named like a view that is not a regular file (a folder, a named
+// pipe, a link that leads nowhere), told without opening it. Throws
+// JobRefused naming the value and the reason when the folder cannot be
+// listed, holds no numbered images of the format or holds numbered files the
+// reader would leave out (refuse_left_out), when the density is too low for
+// the number of views, or when an image would be too large for an image.
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir);
 
 // A refusal text naming the sizes when the plan's peak memory (streamed or

@@ -6,9 +6,16 @@
 #include <new>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "image/checked_size.h"
+#include "image/input_file.h"
 #include "platform/memory.h"
 
 namespace lenvra::codec {
@@ -16,20 +23,39 @@ namespace lenvra::codec {
 std::string quoted(const std::filesystem::path& path) { return quote_path(path); }
 
 void fail_open(const std::filesystem::path& path, const std::string& what) {
-    throw std::runtime_error("cannot open image " + quoted(path) + ": " + what);
+    throw cannot_open_image(path, what);
 }
 
 void fail_write(const std::filesystem::path& path, const std::string& what) {
     throw cannot_write(path, what);
 }
 
+void check_input_file(const std::filesystem::path& path) {
+    const InputEntry entry = input_entry(path);
+    if (entry.kind == InputEntry::Kind::NotAFile || entry.kind == InputEntry::Kind::Unresolved)
+        fail_open(path, entry.reason);
+}
+
 FilePtr open_for_reading(const std::filesystem::path& path) {
+    check_input_file(path);
 #if defined(_WIN32)
     std::FILE* f = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
     if (f == nullptr) fail_open(path, std::strerror(errno));
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail_open(path, std::strerror(errno));
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Reads of a regular file never wait; the flag only kept the open from it.
+    const int flags = regular ? ::fcntl(fd, F_GETFL) : -1;
+    std::FILE* f = flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1 ? ::fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        const int reason = errno;
+        ::close(fd);
+        if (!regular) fail_open(path, "it is not a regular file");
+        fail_open(path, std::strerror(reason));
+    }
+#endif
     return FilePtr(f);
 }
 

@@ -30,7 +30,16 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a file for binary reading; throws (fail_open) with the system's reason.
+// Refuses (fail_open) a path that names anything but a regular file after
+// following links (input_entry), told without opening it. A missing file is
+// left to the opening, which names the system's reason.
+void check_input_file(const std::filesystem::path& path);
+
+// Opens a regular file for binary reading; throws (fail_open) with the
+// system's reason, or for anything but a regular file (check_input_file).
+// Nothing else is ever opened: a named pipe would block the open until a
+// writer came, a device could act on it. The file is opened without waiting
+// and checked again once open, so an entry swapped in between is refused too.
 FilePtr open_for_reading(const std::filesystem::path& path);
 
 // The file's size in bytes; throws (fail_open) when it cannot be told.

@@ -49,9 +49,9 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Only a regular file is opened (open_for_reading): a folder, a named pipe
+// or a link that leads nowhere is refused naming what it is.
 Format sniff_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) codec::fail_open(path, "it is a folder");
     const Format format = sniff(path);
     if (format == Format::Unknown) codec::fail_open(path, "not a PNG, JPEG or TIFF file");
     return format;

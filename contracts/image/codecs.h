@@ -45,6 +45,10 @@ struct ReadLimits {
     std::optional<std::uint64_t> memory_available;
 };
 
+// Only a regular file (after following links) is opened: a folder, a named
+// pipe, a device or a link that leads nowhere is refused naming what it is,
+// told without opening it (a pipe would block the reader until a writer came).
+
 // Opens a PNG, JPEG or TIFF file (recognised by its content) in its own mode.
 // Variants are mapped as follows (documented in codecs.cpp):
 //  - grey (with or without 16-bit depth, 1/2/4-bit depth) -> "L";

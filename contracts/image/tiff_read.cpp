@@ -8,7 +8,8 @@
 // Before anything the size of the image is made, the header is checked: the
 // pixel limit (for the image and for one tile), every strip or tile lying
 // inside the file and holding enough data for its pixels (as far as its
-// compression allows telling), and the reader's peak (the image, one band and
+// compression allows telling; old-style JPEG data, which libtiff finds its
+// own way, against the whole file), and the reader's peak (the image, one band and
 // one strip or tile) against the memory available. The start of compressed
 // data is decoded before the image is made, so that data that is not what
 // the header says is refused at once. libtiff itself is told to refuse any
@@ -180,6 +181,9 @@ struct TiffFile {
     ImageInfo info{};
 
     TiffFile(const std::filesystem::path& path, std::uint64_t max_pixels, std::uint64_t max_allocation) {
+        // libtiff opens the file itself: it is checked to be a regular file
+        // (as sniffing found it) just before.
+        check_input_file(path);
         tif = open_tiff(path, "r", messages, max_allocation);
         if (!tif) fail_open(path, messages.reason("not a readable TIFF file"));
         layout = read_layout(tif.get());
@@ -226,7 +230,10 @@ struct TiffFile {
     // Every strip or tile lies inside the file and holds enough data for its
     // pixels, as far as its compression tells.
     void check_striles(const std::filesystem::path& path) {
-        if (compression == COMPRESSION_OJPEG) return;  // libtiff finds old JPEG data its own way
+        if (compression == COMPRESSION_OJPEG) {
+            check_old_jpeg_data(path);
+            return;
+        }
         const std::uint64_t size = file_bytes(path);
         const std::uint64_t ratio = max_expansion(compression);
         const char* kind = layout.tiled ? "tile " : "strip ";
@@ -256,6 +263,16 @@ struct TiffFile {
         }
     }
 
+    // libtiff finds old-style JPEG data its own way, so the whole file bounds
+    // it: its Huffman-coded data spends at least one bit on every block of
+    // 8 x 8 samples of each component, and the component sampled least
+    // (sampling factors go up to 4) still has a block for each 32 x 32 pixels.
+    void check_old_jpeg_data(const std::filesystem::path& path) const {
+        const auto blocks = [](std::uint64_t pixels) { return (pixels + 31) / 32; };
+        check_data_holds(path, mul_sat(blocks(layout.width), blocks(layout.height)), file_bytes(path), 8,
+                         "the file", "its " + size_text(layout.width, layout.height));
+    }
+
     // Decodes the start of the first strip (16 rows at most) or the first
     // tile through a second handle, so that compressed data that is not what
     // the header says is refused before the image is made. Uncompressed
@@ -263,6 +280,7 @@ struct TiffFile {
     void probe_first_data(const std::filesystem::path& path, std::uint64_t max_allocation) const {
         if (compression == COMPRESSION_NONE || compression == COMPRESSION_OJPEG) return;
         TiffMessages probe_messages;
+        check_input_file(path);
         TiffPtr probe = open_tiff(path, "r", probe_messages, max_allocation);
         if (!probe) fail_open(path, probe_messages.reason("not a readable TIFF file"));
         probe_messages.keep_warnings = true;

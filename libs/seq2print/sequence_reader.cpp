@@ -11,6 +11,7 @@
 
 #include "files/utf8_path.h"
 #include "image/codecs.h"
+#include "image/input_file.h"
 #include "image/ops.h"
 #include "numbers/rounding.h"
 #include "program_exit/program_exit.h"
@@ -31,10 +32,6 @@ bool is_file(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-bool path_exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
 
 [[noreturn]] void no_images(toolkit::Toolkit& tk) {
     tk.show_info("Error", "No sequence images in folder! Check images format.", toolkit::Icon::Error);
@@ -70,15 +67,25 @@ std::string lex(int i, int nod) {
 }
 
 std::vector<fs::path> numbered_files(const std::string& seqpath, const std::string& imformat) {
+    using Kind = InputEntry::Kind;
     const std::string ext = "." + imformat;
+    // Entries are told by their status, never by opening them: a named pipe
+    // would block the reader. One that cannot be resolved could be the
+    // sequence's file, so it is an error, never a missing number.
     std::optional<int> nod;
-    for (int code = 0; code < 3 && !nod; ++code)
-        if (is_file(in_folder(seqpath, lex(1, code) + ext))) nod = code;
+    for (int code = 0; code < 3 && !nod; ++code) {
+        const fs::path first = in_folder(seqpath, lex(1, code) + ext);
+        const InputEntry entry = input_entry(first);
+        if (entry.kind == Kind::File) nod = code;
+        if (entry.kind == Kind::Unresolved) throw cannot_open_image(first, entry.reason);
+    }
     std::vector<fs::path> files;
     if (!nod) return files;
     while (files.size() < static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         fs::path p = in_folder(seqpath, lex(static_cast<int>(files.size()) + 1, *nod) + ext);
-        if (!path_exists(p)) break;
+        const InputEntry entry = input_entry(p);
+        if (entry.kind == Kind::Missing) break;
+        if (entry.kind != Kind::File) throw cannot_open_image(p, entry.reason);
         files.push_back(std::move(p));
     }
     return files;

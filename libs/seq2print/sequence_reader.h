@@ -21,14 +21,20 @@ std::string lex(int i, int nod);
 // The views numbered 1..n in `seqpath`, each resized bicubically to the frame
 // (one column per lens, one row per printed row); "RL" reads 1..n, "LR" n..1.
 // No files: the fatal information box through `tk`, then ProgramExit{0}.
-// Another direction: std::invalid_argument.
+// Another direction: std::invalid_argument. A file that cannot be read, and
+// an entry that numbered_files refuses: std::runtime_error naming it.
 Sequence readim(double fw, double fh, double lpic, double vppi, const std::string& imformat,
                 const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk);
 
 // The files numbered 1, 2, ... in `seqpath` as readim finds them: the
 // numbering width set by the first of "1.", "01.", "001." + imformat that is
-// a regular file, the count ending at the first number that does not exist.
-// Empty when there is none.
+// a regular file (after following links), the count ending at the first
+// number under which there is no entry at all. Empty when there is none.
+// Entries are told without opening them. Under a counted number, anything
+// but a regular file (a folder, a named pipe, a link that leads nowhere or
+// in a loop) throws std::runtime_error naming it, rather than end the
+// sequence or block its reading; under a first name, only an entry whose
+// status cannot be told does (a folder or a pipe there is no first file).
 std::vector<std::filesystem::path> numbered_files(const std::string& seqpath, const std::string& imformat);
 
 // The picture of a first file first_w x first_h fitted to a frame of

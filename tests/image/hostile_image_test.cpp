@@ -14,11 +14,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "image/codecs.h"
@@ -149,6 +152,16 @@ Bytes jpeg_header_only(const TempDir& dir, std::uint16_t width, std::uint16_t he
     return jpeg;
 }
 
+// `text` matched literally by a death test's regular expression.
+std::string escaped_for_regex(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 // --- Opening with a small address space ----------------------------------------
 
 // Bytes of address space this process has reserved now.
@@ -266,6 +279,16 @@ TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
                           {TIFFTAG_ROWSPERSTRIP, {30000}}, {TIFFTAG_STRIPBYTECOUNTS, {100}}}),
                     strip),
          "JPEGLib: Not a JPEG file", false},
+        // Old-style JPEG, whose data libtiff finds its own way: a few hundred
+        // bytes claiming 47300 x 18691 pixels.
+        {"old_jpeg.tif",
+         tiff_bytes(with(grey_tiff_tags(47300, 18691),
+                         {{TIFFTAG_COMPRESSION, {COMPRESSION_OJPEG}}, {TIFFTAG_STRIPOFFSETS, {0}},
+                          {TIFFTAG_ROWSPERSTRIP, {18691}},
+                          {TIFFTAG_STRIPBYTECOUNTS,
+                           {static_cast<std::uint32_t>(jpeg_header_only(dir, 47300, 18691).size())}}}),
+                    jpeg_header_only(dir, 47300, 18691)),
+         "the file holds too little data for its 47300 x 18691 pixels \\(the file is cut short or corrupt\\)"},
         {"header_only.jpg", jpeg_header_only(dir, 30000, 30000),
          "the file holds too little data for its 30000 x 30000 pixels \\(the file is cut short or corrupt\\)"},
     };
@@ -283,6 +306,54 @@ TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
         }
     }
     EXPECT_LE(test::read_bytes(dir / "claims40000.png").size(), 70u);
+}
+
+// Only regular files are opened, and what else a path names is told without
+// opening it: a named pipe would block the reader until a writer came. Each
+// is opened in a child process that a watchdog ends if it waits.
+TEST(HostileImages, WhatIsNoRegularFileIsRefusedWithoutOpeningIt) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "named pipes and symbolic links of the POSIX kind";
+#else
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0644), 0);
+    std::filesystem::create_symlink("loop.png", dir / "loop.png");
+    std::filesystem::create_symlink("gone.png", dir / "dangling.png");
+    std::filesystem::create_directory(dir / "folder.png");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.png", "it is a named pipe, not a file"},
+        {"loop.png", "Too many levels of symbolic links"},
+        {"dangling.png", "it is a symbolic link to a missing file"},
+        {"folder.png", "it is a folder"},
+        {"missing.png", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir / c.name;
+        const std::string expected = "cannot open image \"" + path.string() + "\": " + c.reason;
+        for (const bool header_only : {true, false}) {
+            EXPECT_EXIT(
+                {
+                    ::alarm(20);  // the watchdog: a reader that waits is killed by its signal
+                    try {
+                        if (header_only)
+                            read_image_info(path);
+                        else
+                            open_image(path);
+                        std::fprintf(stderr, "opened");
+                    } catch (const std::runtime_error& e) {
+                        std::fprintf(stderr, "[%s]", e.what());
+                        std::_Exit(0);
+                    }
+                    std::_Exit(1);
+                },
+                ::testing::ExitedWithCode(0), "^\\[" + escaped_for_regex(expected) + "\\]$")
+                << c.name;
+        }
+    }
+#endif
 }
 
 // Bytes by which this process's peak resident memory grew while `run` ran

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -15,6 +16,10 @@
 #include "program_exit/program_exit.h"
 #include "test_images.h"
 #include "toolkit/scripted_toolkit.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace lenvra {
 namespace {
@@ -255,6 +260,56 @@ TEST_F(SequenceFolder, ImagesOfAnotherFormatCountAsNone) {
 TEST_F(SequenceFolder, AFolderNamedLikeTheFirstFileIsNoImage) {
     fs::create_directory(fs::path(folder()) / "1.tif");
     expect_no_images_exit("tif");
+}
+
+// Entries are told by their status, never opened: a named pipe at a frame's
+// number would block its reader. Anything but a regular file there, or an
+// entry that cannot be resolved, is an error naming it, not the sequence's end.
+TEST_F(SequenceFolder, AnEntryAtAFramesNumberThatIsNoFileIsAnErrorNamingIt) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "named pipes and symbolic links of the POSIX kind";
+#else
+    const fs::path dir(folder());
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"2.tif", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "it is a named pipe, not a file"},
+        {"2.tif", [](const fs::path& p) { fs::create_symlink("2.tif", p); }, "Too many levels of symbolic links"},
+        {"2.tif", [](const fs::path& p) { fs::create_symlink("gone.tif", p); },
+         "it is a symbolic link to a missing file"},
+        {"2.tif", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder"},
+        // Under a first name, only what cannot be resolved: a folder or a
+        // pipe there is no first file.
+        {"1.tif", [](const fs::path& p) { fs::create_symlink("1.tif", p); }, "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.reason);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (std::string(c.name) != "1.tif") image_file("1.tif", 1);
+        image_file("3.tif", 3);
+        c.make(dir / c.name);
+        try {
+            numbered_files(folder(), "tif");
+            ADD_FAILURE() << "no error";
+            continue;  // readim would open the entry, and wait on a pipe
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot open image \"" + (dir / c.name).string() + "\": " + c.reason);
+        }
+        EXPECT_THROW(read("tif"), std::runtime_error);
+    }
+    EXPECT_TRUE(tk.events.empty());
+
+    // A link to a frame is a frame.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    image_file("1.tif", 1);
+    image_file("elsewhere.tif", 2);
+    fs::create_symlink("elsewhere.tif", dir / "2.tif");
+    EXPECT_EQ(greys(read("tif")), range(1, 2));
+#endif
 }
 
 TEST_F(SequenceFolder, UnreadableFileFailsToTheCaller) {
