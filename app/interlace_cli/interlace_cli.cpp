@@ -1,6 +1,8 @@
 #include "interlace_cli/interlace_cli.h"
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "cli_common/command_line.h"
@@ -84,6 +86,21 @@ public:
     void report_geometry(toolkit::Toolkit& tk, std::ostream& out) override {
         const InterlacePlan plan = plan_interlace(job_, chkdir(path_text(job_.seq), job_.dir, tk));
         out << geometry_json(plan);
+    }
+
+    std::optional<PlannedTiff> planned_tiff() override {
+        // The plan from the images' headers; its size does not depend on the
+        // direction. A sequence it refuses is left to the job, which shows
+        // the refusal itself.
+        try {
+            const InterlacePlan plan = plan_interlace(job_, job_.dir);
+            return PlannedTiff{.width = plan.final_width,
+                               .height = plan.final_height,
+                               .mode = plan.mode,
+                               .compression = TiffCompression::None};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
 
     void run_job(const cli::ImageJobRun& run) override {

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "cli_common/image_job_program.h"
 #include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
+#include "image/checked_size.h"
 #include "image/tiff_strip_writer.h"
 #include "job/job_refused.h"
 #include "pattern/job_fit.h"
@@ -80,6 +83,21 @@ public:
         // machine's memory suffices is left to the job itself.
         if (const auto refusal = fit_refusal(sizes, std::nullopt, PatternOutput::Streamed)) throw JobRefused(*refusal);
         out << geometry_json(preflight.job, sizes, peak_memory(sizes, PatternOutput::Streamed));
+    }
+
+    std::optional<PlannedTiff> planned_tiff() override {
+        // The job's own preflight; a job it refuses is left to the job, which
+        // shows the refusal itself.
+        try {
+            const ImageSize size = pattern_preflight(values_, OS_, date_).sizes.final_image;
+            if (size.width > kMaxImageSide || size.height > kMaxImageSide) return std::nullopt;
+            return PlannedTiff{.width = static_cast<int>(size.width),
+                               .height = static_cast<int>(size.height),
+                               .mode = Mode::L,
+                               .compression = tiff_compression_from_name(options_.compress)};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
 
     void run_job(const cli::ImageJobRun& run) override {
