@@ -1,6 +1,8 @@
 #include "job/space_check.h"
 
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "files/quoted_text.h"
 #include "image/checked_size.h"
@@ -23,10 +25,16 @@ std::filesystem::path folder_of_file(const std::filesystem::path& file) {
     return whole;
 }
 
-// The two counts as memory_text writes them, or in bytes when they would
-// read alike ("1 MB" against "1 MB" says nothing).
+// A byte count as memory_text writes it, below 1 kB in bytes ("0 kB" would
+// hide the few bytes left).
+std::string bytes_text(std::uint64_t bytes) {
+    return bytes < 1000 ? std::to_string(bytes) + " bytes" : platform::memory_text(bytes);
+}
+
+// The two counts, both in bytes where they would read alike ("1 MB" against
+// "1 MB" says nothing).
 std::pair<std::string, std::string> size_texts(std::uint64_t need, std::uint64_t have) {
-    std::string a = platform::memory_text(need), b = platform::memory_text(have);
+    std::string a = bytes_text(need), b = bytes_text(have);
     if (a == b) {
         a = std::to_string(need) + " bytes";
         b = std::to_string(have) + " bytes";

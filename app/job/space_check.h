@@ -44,9 +44,9 @@ inline constexpr std::uint64_t kMostCompression = 2000;
 //    "the TIFF needs 690.00 GB before compression, more than 2000 times the
 //    120 MB free in "/data"" (a file that fails to fit all the same is
 //    reported by its write, as a full disk).
-// Sizes as memory_text writes them, or in bytes where the two would read
-// alike; the folder as an absolute path, quoted. Free space that cannot be
-// told is no refusal: the write reports what goes wrong.
+// Sizes as memory_text writes them, in bytes below 1 kB or where the two
+// would read alike; the folder as an absolute path, quoted. Free space that
+// cannot be told is no refusal: the write reports what goes wrong.
 std::optional<std::string> space_refusal(const std::filesystem::path& file, const PlannedTiff& tiff,
                                          const FreeSpaceQuery& free_space = platform::free_space);
 

@@ -47,7 +47,7 @@ TEST(SpaceCheck, TheFileAgainstTheFreeSpaceOfItsFolder) {
         {"compressed, beyond the bound", compressed(kTallPattern, TiffCompression::Deflate), least - 1,
          "the TIFF needs 69.15 GB before compression, more than 2000 times the 35 MB free in \"/data\""},
         {"compressed, an empty disk", compressed(kTallPattern, TiffCompression::Lzw), 0,
-         "the TIFF needs 69.15 GB before compression, more than 2000 times the 0 kB free in \"/data\""},
+         "the TIFF needs 69.15 GB before compression, more than 2000 times the 0 bytes free in \"/data\""},
     };
     for (const Case& c : cases) {
         std::vector<fs::path> asked;
@@ -70,14 +70,14 @@ TEST(SpaceCheck, NamesTheFolderAsAWholePathQuoted) {
     };
     // A name without a folder is written in the current folder.
     EXPECT_EQ(space_refusal("out.tif", small, record),
-              "the TIFF needs 3 MB, \"" + fs::current_path().string() + "\" has 0 kB free");
+              "the TIFF needs 3 MB, \"" + fs::current_path().string() + "\" has 0 bytes free");
     EXPECT_EQ(asked, fs::current_path());
     EXPECT_EQ(space_refusal("/prints/./x/../out.tif", small, none),
-              "the TIFF needs 3 MB, \"/prints\" has 0 kB free");
-    EXPECT_EQ(space_refusal("/out.tif", small, none), "the TIFF needs 3 MB, \"/\" has 0 kB free");
+              "the TIFF needs 3 MB, \"/prints\" has 0 bytes free");
+    EXPECT_EQ(space_refusal("/out.tif", small, none), "the TIFF needs 3 MB, \"/\" has 0 bytes free");
     // A folder's name is outside text: escapes stay escaped.
     EXPECT_EQ(space_refusal("/media/\x1b[2J/out.tif", small, none),
-              "the TIFF needs 3 MB, \"/media/\\x1b[2J\" has 0 kB free");
+              "the TIFF needs 3 MB, \"/media/\\x1b[2J\" has 0 bytes free");
 }
 
 }  // namespace
