@@ -106,9 +106,9 @@ public:
 
     // The TIFF the run will write (its image's size and mode, its strips'
     // compression), worked out from the job before the work, so that a file
-    // larger than the free space is refused at once; std::nullopt when it
-    // cannot be told without running the job (which then refuses with its
-    // own message) or the program does not say.
+    // larger than the free space is refused at once; std::nullopt when the
+    // job will refuse to run (its values, its inputs, its memory: its own
+    // message then stands) or the program does not say.
     virtual std::optional<PlannedTiff> planned_tiff() { return std::nullopt; }
 
     // Makes the image into `run.output`.

@@ -13,6 +13,7 @@
 #include "interlace/run_interlace_job.h"
 #include "interlace_cli/geometry_json.h"
 #include "job/save_until_written.h"
+#include "platform/memory.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra::interlace_cli {
@@ -90,10 +91,11 @@ public:
 
     std::optional<PlannedTiff> planned_tiff() override {
         // The plan from the images' headers; its size does not depend on the
-        // direction. A sequence it refuses is left to the job, which shows
-        // the refusal itself.
+        // direction. A job refused there or for its memory is left to the
+        // job, which shows that refusal itself.
         try {
             const InterlacePlan plan = plan_interlace(job_, job_.dir);
+            if (memory_refusal(plan, platform::available_memory(), true)) return std::nullopt;
             return PlannedTiff{.width = plan.final_width,
                                .height = plan.final_height,
                                .mode = plan.mode,

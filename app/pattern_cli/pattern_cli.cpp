@@ -9,7 +9,6 @@
 #include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
-#include "image/checked_size.h"
 #include "image/tiff_strip_writer.h"
 #include "job/job_refused.h"
 #include "pattern/job_fit.h"
@@ -18,6 +17,7 @@
 #include "pattern/run_pattern_job.h"
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_options.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace lenvra::pattern_cli {
@@ -86,11 +86,13 @@ public:
     }
 
     std::optional<PlannedTiff> planned_tiff() override {
-        // The job's own preflight; a job it refuses is left to the job, which
-        // shows the refusal itself.
+        // The job's own preflight. A job refused there or by the fit check
+        // (its memory, an image side too large) is left to the job, which
+        // shows that refusal itself.
         try {
-            const ImageSize size = pattern_preflight(values_, OS_, date_).sizes.final_image;
-            if (size.width > kMaxImageSide || size.height > kMaxImageSide) return std::nullopt;
+            const StageSizes sizes = pattern_preflight(values_, OS_, date_).sizes;
+            if (fit_refusal(sizes, platform::available_memory(), PatternOutput::Streamed)) return std::nullopt;
+            const ImageSize size = sizes.final_image;
             return PlannedTiff{.width = static_cast<int>(size.width),
                                .height = static_cast<int>(size.height),
                                .mode = Mode::L,

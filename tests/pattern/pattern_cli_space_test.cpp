@@ -69,20 +69,24 @@ protected:
 TEST_F(PatternCliSpace, AFileLargerThanTheDiskIsRefusedBeforeTheWork) {
     testing::SmallFileSystem disk(4 << 20);
     if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
-    for (const std::string marginh : {"100000", "1e6"}) {
-        SCOPED_TRACE("marginh " + marginh);
-        const std::string job = job_with_margin(marginh);
-        const std::string need = platform::memory_text(tiff_bytes(job));
-        const Outcome plain = run({job, "-o", disk.text("out.tif"), "--date", "01/01/2024"});
-        EXPECT_EQ(plain.status, cli::kFailed);
-        EXPECT_EQ(plain.err, "lenvra-pattern: the TIFF needs " + need + ", \"" + disk.text() + "\" has 4 MB free\n");
-        const Outcome deflate = run({job, "-o", disk.text("out.tif"), "--compress", "deflate"});
-        EXPECT_EQ(deflate.status, cli::kFailed);
-        EXPECT_EQ(deflate.err, "lenvra-pattern: the TIFF needs " + need +
-                                   " before compression, more than 2000 times the 4 MB free in \"" + disk.text() +
-                                   "\"\n");
-        EXPECT_EQ(testing::entries_in(disk.path()), 0u);
-    }
+    // 100 m margins: 69 GB. (At 1 km, 691 GB, the job needs more memory
+    // than most machines have, and is refused for that first.)
+    const std::string job = job_with_margin("100000");
+    const std::string need = platform::memory_text(tiff_bytes(job));
+    const Outcome report = run({job, "--geometry"});
+    std::smatch peak;
+    ASSERT_TRUE(std::regex_search(report.out, peak, std::regex("\"peak_memory_bytes\": (\\d+)"))) << report.out;
+    if (const auto memory = platform::available_memory(); memory && *memory < std::stoull(peak[1]))
+        GTEST_SKIP() << "the job needs more memory than this machine has, and is refused for that first";
+    const Outcome plain = run({job, "-o", disk.text("out.tif"), "--date", "01/01/2024"});
+    EXPECT_EQ(plain.status, cli::kFailed);
+    EXPECT_EQ(plain.err, "lenvra-pattern: the TIFF needs " + need + ", \"" + disk.text() + "\" has 4 MB free\n");
+    const Outcome deflate = run({job, "-o", disk.text("out.tif"), "--compress", "deflate"});
+    EXPECT_EQ(deflate.status, cli::kFailed);
+    EXPECT_EQ(deflate.err, "lenvra-pattern: the TIFF needs " + need +
+                               " before compression, more than 2000 times the 4 MB free in \"" + disk.text() +
+                               "\"\n");
+    EXPECT_EQ(testing::entries_in(disk.path()), 0u);
 }
 
 TEST_F(PatternCliSpace, AFileThatFitsExactlyIsWrittenAndOnePageLessIsRefused) {

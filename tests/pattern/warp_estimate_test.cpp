@@ -60,11 +60,11 @@ TEST(WarpEstimate, AOneKilometreStripJobHasItsWarp) {
     in.fw = 1000000;
     PatternJob job = derive_geometry(test::job_record(in));
     const ImageSize canvas = canvas_size(job);
-    job.npw = canvas.width;
+    job.canvas_width = canvas.width;
     job.nph = canvas.height;
     WarpPlan plan;
     ASSERT_NO_THROW(plan = warp_plan(job));
-    expect_exact_for_its_points(warp_points(job.npw, job.nph, job.shift, job.pattern_mode), plan.T, 1e-6,
+    expect_exact_for_its_points(warp_points(job.canvas_width, job.nph, job.shift, job.pattern_mode), plan.T, 1e-6,
                                 "1 km strip");
 }
 
