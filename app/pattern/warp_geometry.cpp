@@ -101,8 +101,7 @@ struct Normalisation {
 
 // The same solve on both point sets moved onto [-1, 1] x [-1, 1], and the
 // result moved back: a strip kilometres wide and a few hundred rows high
-// gives coefficients of one size rather than across twenty orders of
-// magnitude.
+// gives coefficients of one size rather than from 1 to 10^15.
 std::optional<Homography> solve_normalised(const Quad& from, const Quad& to) {
     const Normalisation nf(from), nt(to);
     const std::optional<Homography> n = solve_exactly(nf.applied(from), nt.applied(to));
