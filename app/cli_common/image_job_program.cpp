@@ -42,9 +42,12 @@ void add_options(CommandLine& line, ImageJobProgram& program, SharedOptions& o) 
 // The output checked, then the job run with its progress shown. A refusal in
 // the run has been shown by its box; anything else is left to the caller's
 // message, on a line of its own.
-int make_image(ImageJobProgram& program, const SharedOptions& o, bool terminal, std::ostream& err) {
+int make_image(ImageJobProgram& program, const SharedOptions& o, bool terminal, std::ostream& err,
+               const FreeSpaceQuery& free_space) {
     // An output that cannot be written is reported before the work, not after it.
     const std::string output = checked_tiff_path(o.output, program.texts().image_noun);
+    if (const std::optional<PlannedTiff> tiff = program.planned_tiff())
+        if (const auto refusal = space_refusal(utf8_path(output), *tiff, free_space)) throw OutputRefused(*refusal);
     ProgressDisplay progress(err, progress_style(o.quiet, terminal));
     const std::unique_ptr<HeadlessToolkit> tk = program.make_toolkit(output, err, progress);
     NoWindowFrame frame;
@@ -72,7 +75,7 @@ std::unique_ptr<HeadlessToolkit> ImageJobProgram::make_toolkit(std::string outpu
 }
 
 int run_image_job_program(ImageJobProgram& program, const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err, bool err_is_terminal) {
+                          std::ostream& err, bool err_is_terminal, const FreeSpaceQuery& free_space) {
     const ImageJobTexts& texts = program.texts();
     CommandLine line(texts.name, texts.description, texts.usage);
     SharedOptions o;
@@ -82,7 +85,7 @@ int run_image_job_program(ImageJobProgram& program, const std::vector<std::strin
 
     try {
         if (!program.read_job(o.job_file, err)) return kFailed;
-        if (!o.geometry) return make_image(program, o, err_is_terminal, err);
+        if (!o.geometry) return make_image(program, o, err_is_terminal, err, free_space);
         ProgressDisplay silent(err, ProgressStyle::quiet);
         const std::unique_ptr<HeadlessToolkit> tk = program.make_toolkit("", err, silent);
         program.report_geometry(*tk, out);

@@ -10,9 +10,10 @@
 //      (exit 2); -o is required unless --geometry.
 //   2. The job file is read and checked (`read_job`). With --geometry, the
 //      report is written to standard output and no image is made.
-//   3. The output is checked (checked_tiff_path), then the job runs with the
-//      progress shown (progress_display.h) and the file named by -o as the
-//      save dialog's answer (headless_toolkit.h).
+//   3. The output is checked (checked_tiff_path), and the TIFF the job plans
+//      against the free space of its folder (`planned_tiff`, space_check.h);
+//      then the job runs with the progress shown (progress_display.h) and
+//      the file named by -o as the save dialog's answer (headless_toolkit.h).
 // A refusal outside the job's run (a JobRefused from reading the job file or
 // from the report) is written "Error: <text>"; in the run, a JobRefused has
 // shown its box already (its message is on standard error) and nothing more
@@ -23,6 +24,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -34,6 +36,7 @@
 #include "cli_common/progress_display.h"
 #include "files/utf8_path.h"
 #include "job/job_context.h"
+#include "job/space_check.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra::cli {
@@ -101,6 +104,13 @@ public:
     // progress to show; a refusal is thrown as JobRefused.
     virtual void report_geometry(toolkit::Toolkit& tk, std::ostream& out) = 0;
 
+    // The TIFF the run will write (its image's size and mode, its strips'
+    // compression), worked out from the job before the work, so that a file
+    // larger than the free space is refused at once; std::nullopt when the
+    // job will refuse to run (its values, its inputs, its memory: its own
+    // message then stands) or the program does not say.
+    virtual std::optional<PlannedTiff> planned_tiff() { return std::nullopt; }
+
     // Makes the image into `run.output`.
     virtual void run_job(const ImageJobRun& run) = 0;
 
@@ -110,8 +120,10 @@ private:
 
 // Runs `program` with `args` (the arguments after the program name) and
 // returns its exit status (exit_status.h). `err_is_terminal`: the progress
-// is one line rewritten in place rather than a line per text.
+// is one line rewritten in place rather than a line per text. `free_space`
+// tells the free space of the output's folder.
 int run_image_job_program(ImageJobProgram& program, const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err, bool err_is_terminal);
+                          std::ostream& err, bool err_is_terminal,
+                          const FreeSpaceQuery& free_space = platform::free_space);
 
 }  // namespace lenvra::cli

@@ -1,6 +1,8 @@
 #include "interlace_cli/interlace_cli.h"
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "cli_common/command_line.h"
@@ -11,6 +13,7 @@
 #include "interlace/run_interlace_job.h"
 #include "interlace_cli/geometry_json.h"
 #include "job/save_until_written.h"
+#include "platform/memory.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra::interlace_cli {
@@ -84,6 +87,22 @@ public:
     void report_geometry(toolkit::Toolkit& tk, std::ostream& out) override {
         const InterlacePlan plan = plan_interlace(job_, chkdir(path_text(job_.seq), job_.dir, tk));
         out << geometry_json(plan);
+    }
+
+    std::optional<PlannedTiff> planned_tiff() override {
+        // The plan from the images' headers; its size does not depend on the
+        // direction. A job refused there or for its memory is left to the
+        // job, which shows that refusal itself.
+        try {
+            const InterlacePlan plan = plan_interlace(job_, job_.dir);
+            if (memory_refusal(plan, platform::available_memory(), true)) return std::nullopt;
+            return PlannedTiff{.width = plan.final_width,
+                               .height = plan.final_height,
+                               .mode = plan.mode,
+                               .compression = TiffCompression::None};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
 
     void run_job(const cli::ImageJobRun& run) override {

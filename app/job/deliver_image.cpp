@@ -8,6 +8,7 @@
 #include "image/codecs.h"
 #include "image/tiff_band_stream.h"
 #include "job/save_until_written.h"
+#include "job/space_check.h"
 
 namespace lenvra {
 
@@ -41,11 +42,17 @@ std::string deliver_image(const RowSource& source, double xres, double yres, Job
         ctx.set_status("Job completed.");
         const toolkit::FileDialog dialog =
             tiff_save_dialog(ctx.root, texts.save_title, path_value(ctx.paths, "out"));
-        name = save_until_written(ctx.tk, dialog, texts.what, [&](const std::filesystem::path& path) {
+        // The image is drawn: its file's size is known exactly, and a folder
+        // without room for it is refused before a byte is written.
+        const PlannedTiff tiff{.width = image.width(), .height = image.height(), .mode = image.mode()};
+        const auto write = [&](const std::filesystem::path& path) {
             if (!texts.saving.empty()) ctx.set_status(texts.saving);
             const auto save_start = Clock::now();
             save_image(image, path, xres, yres);
             stage_done("save", seconds_since(save_start));
+        };
+        name = save_until_written(ctx.tk, dialog, texts.what, write, [&](const std::filesystem::path& path) {
+            return space_refusal(path, tiff, ctx.free_space);
         });
     }
     if (!name.empty()) {

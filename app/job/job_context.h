@@ -1,6 +1,6 @@
 // What every job gets from whoever runs it (a desktop program's job loop or
 // a command-line program): the toolkit, the status line, the folders, the
-// log, the memory it may use and where its image goes.
+// log, the memory it may use, where its image goes and the free space there.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image/tiff_strip_writer.h"
+#include "job/space_check.h"
 #include "paths/paths.h"
 #include "platform/memory.h"
 #include "toolkit/toolkit.h"
@@ -34,6 +35,8 @@ struct JobContext {
     // dialog has given a name.
     std::optional<std::filesystem::path> stream_to;
     TiffCompression compression = TiffCompression::None;  // of the streamed file
+    // The free space of the folder chosen in the save dialog.
+    FreeSpaceQuery free_space = platform::free_space;
 
     // The memory the job may use: memory_available when given, else what the
     // machine has available (empty when unknown).

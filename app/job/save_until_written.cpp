@@ -21,7 +21,8 @@ toolkit::FileDialog tiff_save_dialog(const void* parent, std::string title, std:
 }
 
 std::string save_until_written(toolkit::Toolkit& tk, const toolkit::FileDialog& dialog, const std::string& what,
-                               const std::function<void(const std::filesystem::path&)>& write) {
+                               const std::function<void(const std::filesystem::path&)>& write,
+                               const SaveRefusal& refusal) {
     for (;;) {
         const std::string name = tk.save_file(dialog);
         if (name.empty()) return name;
@@ -31,6 +32,10 @@ std::string save_until_written(toolkit::Toolkit& tk, const toolkit::FileDialog& 
                           "The " + what + " can only be saved as a TIFF file (\".tif\"), not as " +
                               quote_text(name, kQuotedPathChars),
                           dialog.parent);
+            continue;
+        }
+        if (const std::optional<std::string> reason = refusal ? refusal(path) : std::nullopt) {
+            tk.show_error("Error", "The " + what + " was not saved: " + *reason, dialog.parent);
             continue;
         }
         try {

@@ -65,9 +65,11 @@ struct Homography {
 };
 
 // The transform that maps each point of `from` exactly onto the point of `to`
-// at the same position (an 8 x 8 linear solve in doubles). Throws
-// std::invalid_argument when the points admit no such transform (three of
-// them on one line).
+// at the same position: an 8 x 8 linear solve in doubles, done again on the
+// points moved onto [-1, 1] x [-1, 1] where the direct solve is singular to
+// working precision (a strip a kilometre wide and a few hundred rows high).
+// Throws std::invalid_argument when the points admit no such transform
+// (three of them on one line).
 Homography estimate_homography(const Quad& from, const Quad& to);
 
 // The crop to whole cells, in output columns: "center" takes margin =

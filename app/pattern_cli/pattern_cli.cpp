@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "cli_common/image_job_program.h"
 #include "files/utf8_path.h"
@@ -15,6 +17,7 @@
 #include "pattern/run_pattern_job.h"
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_options.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace lenvra::pattern_cli {
@@ -80,6 +83,23 @@ public:
         // machine's memory suffices is left to the job itself.
         if (const auto refusal = fit_refusal(sizes, std::nullopt, PatternOutput::Streamed)) throw JobRefused(*refusal);
         out << geometry_json(preflight.job, sizes, peak_memory(sizes, PatternOutput::Streamed));
+    }
+
+    std::optional<PlannedTiff> planned_tiff() override {
+        // The job's own preflight. A job refused there or by the fit check
+        // (its memory, an image side too large) is left to the job, which
+        // shows that refusal itself.
+        try {
+            const StageSizes sizes = pattern_preflight(values_, OS_, date_).sizes;
+            if (fit_refusal(sizes, platform::available_memory(), PatternOutput::Streamed)) return std::nullopt;
+            const ImageSize size = sizes.final_image;
+            return PlannedTiff{.width = static_cast<int>(size.width),
+                               .height = static_cast<int>(size.height),
+                               .mode = Mode::L,
+                               .compression = tiff_compression_from_name(options_.compress)};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
 
     void run_job(const cli::ImageJobRun& run) override {

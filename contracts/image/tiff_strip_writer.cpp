@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "files/atomic_file.h"
+#include "image/checked_size.h"
 #include "image/codec_support.h"
 #include "image/tiff_support.h"
 
@@ -114,6 +115,22 @@ std::string resolution_text(double value) {
 
 std::uint16_t photometric(Mode mode) { return mode == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB; }
 
+// Whether a file of these strips is written as a BigTIFF: its pixels, the
+// strip offset and size tables and room for the header and tags could pass
+// 4 GiB. Compressed strips are counted at their worst (LZW's codes can take
+// up to twice the bytes of what they code).
+bool needs_bigtiff(std::uint64_t pixel_bytes, std::uint64_t strips, TiffCompression compression) {
+    const std::uint64_t worst = compression == TiffCompression::None ? pixel_bytes : saturating_mul({2, pixel_bytes});
+    return saturating_add({worst, saturating_mul({strips, 16}), std::uint64_t{1} << 20}) > 0xFFFFFFFFull;
+}
+
+// The directory entries the writer sets: width, length, bits per sample,
+// compression, photometric, strip offsets, orientation, samples per pixel,
+// rows per strip, strip byte counts, x and y resolution, planar
+// configuration, resolution unit, sample format, and extra samples with
+// alpha.
+int directory_entries(Mode mode) { return mode == Mode::RGBA ? 16 : 15; }
+
 std::uint16_t compression_tag(TiffCompression c) {
     switch (c) {
         case TiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
@@ -168,12 +185,7 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
     s.height = static_cast<std::uint32_t>(height);
     s.rows_per_strip = static_cast<std::uint32_t>(tiff_rows_per_strip(s.row_bytes, height));
     const std::uint64_t strips = (s.height + s.rows_per_strip - 1) / s.rows_per_strip;
-    // Pixels, the strip offset and size tables, and room for the header and
-    // tags; compressed strips are counted at their worst (LZW's codes can
-    // take up to twice the bytes of what they code).
-    const std::uint64_t pixels = std::uint64_t{s.row_bytes} * s.height;
-    const std::uint64_t worst = compression == TiffCompression::None ? pixels : 2 * pixels;
-    const bool big = worst + strips * 16 + (std::uint64_t{1} << 20) > 0xFFFFFFFFull;
+    const bool big = needs_bigtiff(std::uint64_t{s.row_bytes} * s.height, strips, compression);
 
     s.file.emplace(path);
     errno = 0;
@@ -203,6 +215,36 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
 }
 
 TiffStripWriter::~TiffStripWriter() = default;
+
+std::uint64_t tiff_file_bytes(int width, int height, Mode mode) {
+    const int samples = lenvra::channels(mode);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * samples;
+    const std::uint64_t rows_per_strip = static_cast<std::uint64_t>(tiff_rows_per_strip(row_bytes, height));
+    const std::uint64_t strips = (static_cast<std::uint64_t>(height) + rows_per_strip - 1) / rows_per_strip;
+    const std::uint64_t pixels = saturating_mul({row_bytes, static_cast<std::uint64_t>(height)});
+    const std::uint64_t entries = static_cast<std::uint64_t>(directory_entries(mode));
+    // Values longer than an entry's field are stored after the directory,
+    // each at an even offset (all of them are an even length).
+    auto outside = [](std::uint64_t bytes, std::uint64_t field) { return bytes > field ? bytes : 0; };
+    const std::uint64_t sample_shorts = 2 * static_cast<std::uint64_t>(samples);  // bits per sample, sample format
+    std::uint64_t header = 0, directory = 0;
+    if (!needs_bigtiff(pixels, strips, TiffCompression::None)) {
+        header = 8;
+        // Count, 12-byte entries, next directory; two rationals; strip
+        // offsets and byte counts as 4-byte numbers.
+        directory = saturating_add({2 + 12 * entries + 4, 2 * outside(8, 4), 2 * outside(4 * strips, 4),
+                                    2 * outside(sample_shorts, 4)});
+    } else {
+        header = 16;
+        // Count, 20-byte entries, next directory. Strip offsets take 8 bytes
+        // each, byte counts 4 unless a strip could pass 4 GiB.
+        const std::uint64_t count_bytes = rows_per_strip * row_bytes > 0xFFFFFFFFull ? 8 : 4;
+        directory = saturating_add({8 + 20 * entries + 8, outside(8 * strips, 8), outside(count_bytes * strips, 8),
+                                    2 * outside(sample_shorts, 8)});
+    }
+    const std::uint64_t strips_end = saturating_add({header, pixels});
+    return saturating_add({strips_end, strips_end % 2, directory});
+}
 
 int tiff_rows_per_strip(std::size_t row_bytes, int height) {
     return static_cast<int>(std::clamp<std::size_t>(kMaxStripBytes / row_bytes, 1, static_cast<std::size_t>(height)));

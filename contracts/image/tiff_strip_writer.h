@@ -29,6 +29,14 @@ int tiff_rows_per_strip(std::size_t row_bytes, int height);
 
 enum class TiffCompression { None, Deflate, Lzw };
 
+// The size in bytes of the uncompressed TIFF the writer makes of a width x
+// height image (both > 0) in `mode`, exactly, as libtiff lays it out: the
+// header, the strips one after the other, the directory at an even offset
+// and its values that do not fit in their entries (BigTIFF when the file
+// could pass 4 GiB, with 8-byte strip offsets). Saturates at
+// kSaturatedBytes.
+std::uint64_t tiff_file_bytes(int width, int height, Mode mode);
+
 // "none", "deflate" or "lzw"; throws std::invalid_argument otherwise.
 TiffCompression tiff_compression_from_name(std::string_view name);
 
