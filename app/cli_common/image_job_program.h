@@ -3,7 +3,8 @@
 // progress on standard error, the headless toolkit, the messages and exit
 // statuses. A program adds its own options and its job.
 //
-//   PROGRAM JOBFILE -o OUT.tif [own options] [--geometry] [--quiet] [own options]
+//   PROGRAM JOBFILE -o OUT.tif [own options] [--compress deflate|lzw|none]
+//           [--geometry] [--quiet] [own options]
 //
 // The steps, each message on standard error:
 //   1. The command line (command_line.h): --help, --version or a usage error
@@ -45,6 +46,7 @@ struct ImageJobTexts {
     std::string usage;          // "usage: lenvra-pattern JOBFILE -o OUT.tif [...]"
     std::string job_file_help;  // JOBFILE's description in --help
     std::string geometry_help;  // --geometry's description in --help
+    std::string compress_help;  // --compress's description in --help
     std::string image_noun;     // the output in its refusal: "the pattern can only be saved as a TIFF file"
 };
 
@@ -56,11 +58,12 @@ struct ImageJobRun {
     const std::string& output;   // the checked TIFF file to write
     bool quiet;                  // --quiet: the program writes no closing message either
     std::ostream& err;
+    TiffCompression compression;  // --compress: of the TIFF's strips
 
     // The job's context on a command line: the image streamed to `output`
     // with `compression`, `paths` updated but not stored, no log, the
     // machine's memory.
-    JobContext job_context(PathsRecord& paths, TiffCompression compression) const {
+    JobContext job_context(PathsRecord& paths) const {
         return {.tk = tk,
                 .info = progress,
                 .info_frame = frame,
@@ -81,7 +84,8 @@ public:
     const ImageJobTexts& texts() const { return texts_; }
 
     // The program's own options, listed in --help after -o (options of the
-    // job: what the image holds) and after --quiet (options of the run).
+    // job: what the image holds; --compress follows them) and after --quiet
+    // (options of the run).
     // The shared options are there already and may be tightened
     // (app.get_option("--output")->check(...)).
     virtual void add_job_options(CLI::App&) {}

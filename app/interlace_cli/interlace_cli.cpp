@@ -17,7 +17,8 @@ namespace lenvra::interlace_cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: lenvra-interlace JOBFILE -o OUT.tif [--geometry] [--quiet] [--keep-direction]";
+constexpr const char* kUsage = "usage: lenvra-interlace JOBFILE -o OUT.tif [--compress deflate|lzw|none] [--geometry] [--quiet] "
+                        "[--keep-direction]";
 
 // No windows: boxes and progress go to standard error; the save dialog
 // answers with the output path. A direction question is printed with its
@@ -57,6 +58,9 @@ cli::ImageJobTexts interlace_texts() {
         .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory) as "
                          "JSON on standard output after reading only the images' headers, and write no image "
                          "(-o is not needed)",
+        .compress_help = "the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or \"lzw\", "
+                         "which image editors and RIPs read alike; the strips are compressed in parallel "
+                         "as the image is written",
         .image_noun = "image",
     };
 }
@@ -89,7 +93,7 @@ public:
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"out", ""}};
         // The file is known before the job starts: the image goes straight to it.
-        InterlaceJobContext ctx{.common = run.job_context(paths, TiffCompression::None),
+        InterlaceJobContext ctx{.common = run.job_context(paths),
                                 .planned = {}};
         run_interlace_job(job_, ctx);
         run.progress.end_line();
