@@ -54,7 +54,8 @@ cli::ImageJobTexts interlace_texts() {
             "job file's folder), format (png, jpg, jpeg, tif, tiff; default png), dir (LR or RL; default LR), "
             "lpic (lens pitch, lenses per inch), ppi, vppi (default: ppi), fw, fh (frame, mm), marginv (mm, "
             "default 0), tpos (int, ec, ext; default int), nsteps (target steps, default 0: no targets), a, d "
-            "(hairline width and step, default 1), comment",
+            "(hairline width and step, default 1), comment, sampling (bicubic or nearest; default bicubic), phase "
+            "(0 to less than 1 lens, nearest only; default 0)",
         .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory) as "
                          "JSON on standard output after reading only the images' headers, and write no image "
                          "(-o is not needed)",
