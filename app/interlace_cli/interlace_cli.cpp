@@ -1,5 +1,7 @@
 #include "interlace_cli/interlace_cli.h"
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -11,6 +13,8 @@
 #include "interlace/run_interlace_job.h"
 #include "interlace_cli/geometry_json.h"
 #include "job/save_until_written.h"
+#include "numbers/number_text.h"
+#include "numbers/rounding.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra::interlace_cli {
@@ -41,6 +45,16 @@ private:
     cli::ProgressDisplay& progress_;
     bool keep_direction_;
 };
+
+// "printed 199.81 × 150.00 mm, 472 lenses at 60.12 lpi": the print as it
+// comes out, to 0.01 mm.
+std::string printed_summary(const InterlacePlan& plan, double lpic) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%.2f \u00d7 %.2f mm", round_to_decimals(plan.print_width_mm, 2),
+                  round_to_decimals(plan.print_height_mm, 2));
+    return "printed " + std::string(size) + ", " + std::to_string(plan.lens_count) + " lenses at " +
+           number_text(lpic) + " lpi";
+}
 
 cli::ImageJobTexts interlace_texts() {
     return {
@@ -94,11 +108,18 @@ public:
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"out", ""}};
         // The file is known before the job starts: the image goes straight to it.
+        InterlacePlan plan;
         InterlaceJobContext ctx{.common = run.job_context(paths),
-                                .planned = {}};
+                                .planned = [&](const InterlacePlan& p) { plan = p; }};
         run_interlace_job(job_, ctx);
         run.progress.end_line();
-        if (!run.quiet) run.err << "Interlaced image saved to " << shown_path(run.output) << '\n';
+        if (plan.target_share > 0.1)
+            run.err << "Warning: the hairline targets cover " << std::lround(plan.target_share * 100)
+                    << " % of the picture\n";
+        if (!run.quiet) {
+            run.err << "Interlaced image saved to " << shown_path(run.output) << '\n';
+            run.err << printed_summary(plan, job_.lpic) << '\n';
+        }
     }
 
 private:
