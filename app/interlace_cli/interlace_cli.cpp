@@ -70,7 +70,8 @@ cli::ImageJobTexts interlace_texts() {
             "default 0), tpos (int, ec, ext; default int), nsteps (target steps, default 0: no targets), a, d "
             "(hairline width and step, default 1), comment, sampling (bicubic or nearest; default bicubic), phase "
             "(0 to less than 1 lens, nearest only; default 0)",
-        .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory) as "
+        .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory, printed "
+                         "size and lens count) as "
                          "JSON on standard output after reading only the images' headers, and write no image "
                          "(-o is not needed)",
         .compress_help = "the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or \"lzw\", "
