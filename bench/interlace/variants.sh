@@ -5,7 +5,9 @@
 # the same frames in the same run: one line per case with the wall time, the
 # processor time and the peak memory (maximum resident set), each per output
 # pixel, and the file's size. The reference runs only the cases it knows
-# (a build without sampling or --compress: bicubic, none).
+# (a build without sampling or --compress: bicubic, none). Each case runs
+# REPEAT times (default 2; the first run of all also warms the file cache),
+# and its fastest run is shown.
 #
 #   bash bench/interlace/variants.sh [REFERENCE_BUILD_DIR] [BUILD_DIR]
 #
@@ -47,20 +49,27 @@ printf '%-34s %8s %10s %12s %14s %10s\n' case "wall s" "wall ns/px" "cpu ns/px" 
 one() {  # name, program, job file, extra arguments...
     local name=$1 program=$2 jobfile=$3
     shift 3
-    local start end
-    start=$(date +%s.%N)
-    /usr/bin/time -v -o "$work/time.txt" "$program" "$work/$jobfile" -o "$work/out.tif" --quiet "$@"
-    end=$(date +%s.%N)
-    local kb us ss size
-    kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-    us=$(sed -n 's/.*User time (seconds): //p' "$work/time.txt")
-    ss=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
-    size=$(stat -c %s "$work/out.tif")
-    rm -f "$work/out.tif"
-    awk -v n="$name" -v px="$pixels" -v a="$start" -v b="$end" -v kb="$kb" -v us="$us" -v ss="$ss" -v sz="$size" 'BEGIN {
-        w = b - a
-        printf "%-34s %8.2f %10.2f %12.2f %14.2f %10.0f\n", n, w, w * 1e9 / px, (us + ss) * 1e9 / px, kb * 1024 / px, sz / 1e6
-    }'
+    local best="" r
+    for ((r = 0; r < ${REPEAT:-2}; r++)); do
+        local start end kb us ss size
+        start=$(date +%s.%N)
+        /usr/bin/time -v -o "$work/time.txt" "$program" "$work/$jobfile" -o "$work/out.tif" --quiet "$@"
+        end=$(date +%s.%N)
+        kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+        us=$(sed -n 's/.*User time (seconds): //p' "$work/time.txt")
+        ss=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
+        size=$(stat -c %s "$work/out.tif")
+        rm -f "$work/out.tif"
+        local line
+        line=$(awk -v n="$name" -v px="$pixels" -v a="$start" -v b="$end" -v kb="$kb" -v us="$us" -v ss="$ss" -v sz="$size" 'BEGIN {
+            w = b - a
+            printf "%-34s %8.2f %10.2f %12.2f %14.2f %10.0f\n", n, w, w * 1e9 / px, (us + ss) * 1e9 / px, kb * 1024 / px, sz / 1e6
+        }')
+        if [ -z "$best" ] || awk -v a="$(awk '{ print $(NF-4) }' <<<"$line")" -v b="$(awk '{ print $(NF-4) }' <<<"$best")" 'BEGIN { exit !(a < b) }'; then
+            best=$line
+        fi
+    done
+    echo "$best"
 }
 
 one "reference: bicubic, none" "$ref_exe" bicubic.txt
