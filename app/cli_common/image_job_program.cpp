@@ -17,6 +17,7 @@ namespace {
 struct SharedOptions {
     std::string job_file;
     std::string output;  // not needed with --geometry
+    std::string compress = "none";  // the TIFF's strips: "none", "deflate" or "lzw"
     bool geometry = false;
     bool quiet = false;
 };
@@ -32,6 +33,10 @@ void add_options(CommandLine& line, ImageJobProgram& program, SharedOptions& o) 
         ->option_text("OUT.tif")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     program.add_job_options(app);
+    app.add_option("--compress", o.compress, wrap_words(program.texts().compress_help))
+        ->option_text("deflate|lzw|none")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->check(CLI::IsMember({"deflate", "lzw", "none"}));
     app.add_flag("--geometry", o.geometry, wrap_words(program.texts().geometry_help));
     app.add_flag("--quiet", o.quiet,
                  wrap_words("no progress on standard error (by default each stage is named: on a "
@@ -46,13 +51,14 @@ int make_image(ImageJobProgram& program, const SharedOptions& o, bool terminal, 
                const FreeSpaceQuery& free_space) {
     // An output that cannot be written is reported before the work, not after it.
     const std::string output = checked_tiff_path(o.output, program.texts().image_noun);
-    if (const std::optional<PlannedTiff> tiff = program.planned_tiff())
+    if (const std::optional<PlannedTiff> tiff = program.planned_tiff(tiff_compression_from_name(o.compress)))
         if (const auto refusal = space_refusal(utf8_path(output), *tiff, free_space)) throw OutputRefused(*refusal);
     ProgressDisplay progress(err, progress_style(o.quiet, terminal));
     const std::unique_ptr<HeadlessToolkit> tk = program.make_toolkit(output, err, progress);
     NoWindowFrame frame;
     try {
-        program.run_job(ImageJobRun{*tk, progress, frame, output, o.quiet, err});
+        program.run_job(
+            ImageJobRun{*tk, progress, frame, output, o.quiet, err, tiff_compression_from_name(o.compress)});
     } catch (const JobRefused&) {
         return kFailed;  // its box has put the message on standard error
     } catch (const ProgramExit&) {

@@ -3,7 +3,8 @@
 // progress on standard error, the headless toolkit, the messages and exit
 // statuses. A program adds its own options and its job.
 //
-//   PROGRAM JOBFILE -o OUT.tif [own options] [--geometry] [--quiet] [own options]
+//   PROGRAM JOBFILE -o OUT.tif [own options] [--compress deflate|lzw|none]
+//           [--geometry] [--quiet] [own options]
 //
 // The steps, each message on standard error:
 //   1. The command line (command_line.h): --help, --version or a usage error
@@ -48,6 +49,7 @@ struct ImageJobTexts {
     std::string usage;          // "usage: lenvra-pattern JOBFILE -o OUT.tif [...]"
     std::string job_file_help;  // JOBFILE's description in --help
     std::string geometry_help;  // --geometry's description in --help
+    std::string compress_help;  // --compress's description in --help
     std::string image_noun;     // the output in its refusal: "the pattern can only be saved as a TIFF file"
 };
 
@@ -59,11 +61,12 @@ struct ImageJobRun {
     const std::string& output;   // the checked TIFF file to write
     bool quiet;                  // --quiet: the program writes no closing message either
     std::ostream& err;
+    TiffCompression compression;  // --compress: of the TIFF's strips
 
     // The job's context on a command line: the image streamed to `output`
     // with `compression`, `paths` updated but not stored, no log, the
     // machine's memory.
-    JobContext job_context(PathsRecord& paths, TiffCompression compression) const {
+    JobContext job_context(PathsRecord& paths) const {
         return {.tk = tk,
                 .info = progress,
                 .info_frame = frame,
@@ -84,7 +87,8 @@ public:
     const ImageJobTexts& texts() const { return texts_; }
 
     // The program's own options, listed in --help after -o (options of the
-    // job: what the image holds) and after --quiet (options of the run).
+    // job: what the image holds; --compress follows them) and after --quiet
+    // (options of the run).
     // The shared options are there already and may be tightened
     // (app.get_option("--output")->check(...)).
     virtual void add_job_options(CLI::App&) {}
@@ -104,12 +108,12 @@ public:
     // progress to show; a refusal is thrown as JobRefused.
     virtual void report_geometry(toolkit::Toolkit& tk, std::ostream& out) = 0;
 
-    // The TIFF the run will write (its image's size and mode, its strips'
-    // compression), worked out from the job before the work, so that a file
+    // The TIFF the run will write (its image's size and mode, its strips
+    // packed with `compression`), worked out from the job before the work, so that a file
     // larger than the free space is refused at once; std::nullopt when the
     // job will refuse to run (its values, its inputs, its memory: its own
     // message then stands) or the program does not say.
-    virtual std::optional<PlannedTiff> planned_tiff() { return std::nullopt; }
+    virtual std::optional<PlannedTiff> planned_tiff(TiffCompression /*compression*/) { return std::nullopt; }
 
     // Makes the image into `run.output`.
     virtual void run_job(const ImageJobRun& run) = 0;

@@ -41,6 +41,11 @@ ValueTable interlace_values() {
         {.key = "d", .label = "Hairline step (columns)", .def = std::int64_t{1}, .lower = {0},
          .rule = "the hairline step cannot be negative"},
         {.key = "comment", .label = "Comment", .kind = Text, .def = empty},
+        {.key = "sampling", .kind = Choice, .def = std::string("bicubic"),
+         .choices = {{"Bicubic: smooth, views blend at their edges", "bicubic"},
+                     {"Nearest: pure views at the exact pitch", "nearest"}}},
+        {.key = "phase", .label = "Lens phase (lenses, nearest only)", .def = std::int64_t{0}, .lower = {0},
+         .upper = {1, false}, .rule = "the phase must be at least 0 and less than 1 lens"},
     };
 }
 
@@ -48,7 +53,10 @@ FormDescription interlace_job_file_form() { return form_of(interlace_values()); 
 
 FormDescription interlace_form() {
     ValueTable shown = interlace_values();
-    std::erase_if(shown, [](const ValueRule& row) { return row.key == "seq"; });
+    // The sampling and its phase are job-file keys until the form offers them.
+    std::erase_if(shown, [](const ValueRule& row) {
+        return row.key == "seq" || row.key == "sampling" || row.key == "phase";
+    });
     return form_of(shown);
 }
 

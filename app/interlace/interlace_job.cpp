@@ -4,6 +4,7 @@
 #include "getjob/job_value_reader.h"
 #include "interlace/interlace_form.h"
 #include "job/job_refused.h"
+#include "numbers/number_text.h"
 
 namespace lenvra {
 
@@ -27,6 +28,10 @@ InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::
         job.a = read.number("a");
         job.d = read.number("d");
         job.comment = read.text("comment");
+        job.sampling = read.choice("sampling");
+        job.phase = read.number("phase");
+        if (job.phase != 0 && job.sampling != "nearest")
+            throw JobRefused("phase " + number_text(job.phase) + ": a phase needs sampling nearest");
     } catch (const ValueRefused& refusal) {
         throw JobRefused(refusal.what());
     }

@@ -23,6 +23,11 @@ struct InterlaceJob {
     int nsteps = 0;              // views of a hairline target; 0: no targets
     double a = 1, d = 1;         // hairline width and step, view columns
     std::string comment;
+    // How the canvas is brought to the print density: "bicubic" (resampled,
+    // neighbouring views blend) or "nearest" (each printed column is the view
+    // column under it in the lens grid; see seq2print/lens_grid_sampler.h).
+    std::string sampling = "bicubic";
+    double phase = 0;  // where the lens grid starts, in lenses from the first column; "nearest" only
 };
 
 // The job of a record of job values (a job file read with
@@ -32,7 +37,8 @@ struct InterlaceJob {
 // "ppi"). Throws JobRefused with one line naming the value and the reason
 // ("lpic 0.5: the lens pitch must be at least 1 lens per inch") for the
 // first value that is missing or invalid, in job-file key order; an "nsteps"
-// of 0 is refused after it when "tpos" puts targets beside the frame.
+// of 0 is refused after it when "tpos" puts targets beside the frame, and a
+// "phase" other than 0 when "sampling" is not "nearest".
 InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::path& job_folder);
 
 // The job of a job file: its values read with interlace_job_file_form(), a

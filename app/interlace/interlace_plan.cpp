@@ -109,6 +109,23 @@ SequenceFile header_of(const fs::path& path) {
     return {path, info.width, info.height, info.mode, info.read_peak_bytes};
 }
 
+// The share of the picture's columns (where the views land) under the three
+// targets, each a target zone wide: at the canvas's left and right edges and
+// at its centre moved down to a whole cell.
+double target_share(const InterlacePlan& plan) {
+    const std::int64_t left = std::max<std::int64_t>(plan.hor_offset, 0);
+    const std::int64_t right =
+        std::min<std::int64_t>(plan.hor_offset + std::int64_t{plan.view_width} * plan.cs, plan.canvas_width);
+    if (right <= left) return 0;
+    const std::int64_t w = plan.tpatw;
+    const std::int64_t centre = (plan.canvas_width - w) / 2 / plan.cs * plan.cs;
+    std::vector<char> covered(static_cast<std::size_t>(right - left), 0);
+    for (const std::int64_t at : {std::int64_t{0}, plan.canvas_width - w, centre})
+        for (std::int64_t x = std::max(at, left); x < std::min(at + w, right); ++x)
+            covered[static_cast<std::size_t>(x - left)] = 1;
+    return static_cast<double>(std::count(covered.begin(), covered.end(), 1)) / static_cast<double>(right - left);
+}
+
 }  // namespace
 
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
@@ -166,6 +183,10 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     plan.final_width = side(calibrated.width, "calibrated width");
     plan.rfactor = calibrated.half.rfactor;
     plan.final_height = plan.canvas_height;
+    plan.print_width_mm = plan.final_width / job.ppi * 25.4;
+    plan.print_height_mm = plan.final_height / job.vppi * 25.4;
+    plan.lens_count = plan.canvas_ncells;
+    if (job.nsteps >= 1) plan.target_share = target_share(plan);
 
     // The memory at each step. Reading: the views kept so far (see ViewRows),
     // for each file being decoded its reader's own peak and its rows resized

@@ -34,6 +34,12 @@ struct InterlacePlan {
     std::int64_t hor_offset = 0, ver_offset = 0;  // where view column 0, row 0 lands
     int final_width = 0, final_height = 0;        // after calibration
     double rfactor = 1.0;                         // the calibration's scale
+    // The print as it comes out: its size at the printing densities, the
+    // lenses across it (whole cells of the canvas), and the share of the
+    // picture's width that the hairline targets cover (0 without targets).
+    double print_width_mm = 0, print_height_mm = 0;
+    int lens_count = 0;
+    double target_share = 0;
     int readers = 1;                              // files decoded at a time
     // The memory the job needs at its busiest, in bytes, estimated: with the
     // final image held for a save dialog, and written to a file as it is drawn.

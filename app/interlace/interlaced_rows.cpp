@@ -21,7 +21,14 @@ InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& pla
                         at_.hor_offset);
     if (job.nsteps >= 1)
         targets_.emplace(inter_, background_.width(), inter_.canvas_heightp, job.nsteps, job.a, job.d);
-    inter_.note_calibration(calibration_.rfactor(), job.ppi);
+    if (job.sampling == "nearest") {
+        nearest_.emplace(background_.width(), background_.channels(), inter_.cpw * inter_.nim, job.lpic, job.ppi,
+                         calibration_.out_width(), job.phase);
+        // The lens is then exactly ppi / lpic printed columns.
+        inter_.note_calibration(job.ppi / (job.lpic * inter_.cs), job.ppi);
+    } else {
+        inter_.note_calibration(calibration_.rfactor(), job.ppi);
+    }
 }
 
 void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
@@ -30,7 +37,7 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
     const int ch = background_.channels();
     const std::size_t canvas_bytes = background_.row_bytes();
     const std::size_t view_bytes = static_cast<std::size_t>(views_.width()) * ch;
-    const bool identity = calibration_.identity();
+    const bool identity = nearest_ ? nearest_->identity() : calibration_.identity();
     // Per thread: the canvas row (unless the calibration keeps it as it is,
     // when the final row is the canvas row), each view's row and its widened
     // copy, the calibration's line.
@@ -50,7 +57,7 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
                            std::vector<ViewRows::Scratch>(n),
                            std::vector<std::vector<std::uint8_t>>(n),
                            std::vector<const std::uint8_t*>(n),
-                           identity ? std::vector<std::uint8_t>() : calibration_.make_line()};
+                           identity || nearest_ ? std::vector<std::uint8_t>() : calibration_.make_line()};
         },
         [&](int y, Scratch& s) {
             std::uint8_t* final_row = out + static_cast<std::size_t>(y - y0) * row_bytes;
@@ -71,7 +78,11 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
                 interlacer_->lay(row, s.rows.data(), limit.data());
             }
             if (targets_) targets_->paste(row, y);
-            if (!identity) calibration_.resample(row, final_row, s.line);
+            if (identity) return;
+            if (nearest_)
+                nearest_->resample(row, final_row);
+            else
+                calibration_.resample(row, final_row, s.line);
         });
 }
 

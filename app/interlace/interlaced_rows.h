@@ -2,7 +2,9 @@
 // the kept views, never holding the canvas whole: each row goes through the
 // library's row forms of the job's steps (the background grating, the views
 // laid by RowInterlacer, the hairline targets, the calibration) and comes out
-// as the same bytes as the row of the canvas built whole and calibrated.
+// as the same bytes as the row of the canvas built whole and calibrated. With
+// sampling "nearest" the last step is the lens grid's sampling in place of
+// the calibration, to the same width.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "seq2print/calibrate.h"
 #include "seq2print/hairline_targets.h"
 #include "seq2print/interlace.h"
+#include "seq2print/lens_grid_sampler.h"
 #include "seq2print/sequence_reader.h"
 #include "toolkit/toolkit.h"
 
@@ -50,6 +53,7 @@ private:
     std::optional<RowInterlacer> interlacer_;
     std::optional<TargetRows> targets_;
     CenteredRowResampler calibration_;
+    std::optional<LensGridSampler> nearest_;  // sampling "nearest": used in place of calibration_
 };
 
 }  // namespace lenvra

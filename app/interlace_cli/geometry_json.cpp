@@ -1,6 +1,7 @@
 #include "interlace_cli/geometry_json.h"
 
 #include "cli_common/json_report.h"
+#include "numbers/rounding.h"
 
 namespace lenvra::interlace_cli {
 
@@ -26,6 +27,10 @@ std::string geometry_json(const InterlacePlan& p) {
     j["final_height"] = p.final_height;
     j["rfactor"] = p.rfactor;
     j["peak_memory_bytes"] = p.streamed_peak_memory;  // the command line streams its image
+    // The print as it comes out, to 0.01 mm.
+    j["print_width_mm"] = round_to_decimals(p.print_width_mm, 2);
+    j["print_height_mm"] = round_to_decimals(p.print_height_mm, 2);
+    j["lens_count"] = p.lens_count;
     return cli::json_report_text(j);
 }
 

@@ -1,6 +1,8 @@
 #include "interlace_cli/interlace_cli.h"
 
 #include <exception>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,13 +16,16 @@
 #include "interlace_cli/geometry_json.h"
 #include "job/save_until_written.h"
 #include "platform/memory.h"
+#include "numbers/number_text.h"
+#include "numbers/rounding.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra::interlace_cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: lenvra-interlace JOBFILE -o OUT.tif [--geometry] [--quiet] [--keep-direction]";
+constexpr const char* kUsage = "usage: lenvra-interlace JOBFILE -o OUT.tif [--compress deflate|lzw|none] [--geometry] [--quiet] "
+                        "[--keep-direction]";
 
 // No windows: boxes and progress go to standard error; the save dialog
 // answers with the output path. A direction question is printed with its
@@ -44,6 +49,16 @@ private:
     bool keep_direction_;
 };
 
+// "printed 199.81 × 150.00 mm, 472 lenses at 60.12 lpi": the print as it
+// comes out, to 0.01 mm.
+std::string printed_summary(const InterlacePlan& plan, double lpic) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%.2f \u00d7 %.2f mm", round_to_decimals(plan.print_width_mm, 2),
+                  round_to_decimals(plan.print_height_mm, 2));
+    return "printed " + std::string(size) + ", " + std::to_string(plan.lens_count) + " lenses at " +
+           number_text(lpic) + " lpi";
+}
+
 cli::ImageJobTexts interlace_texts() {
     return {
         .name = "lenvra-interlace",
@@ -56,10 +71,15 @@ cli::ImageJobTexts interlace_texts() {
             "job file's folder), format (png, jpg, jpeg, tif, tiff; default png), dir (LR or RL; default LR), "
             "lpic (lens pitch, lenses per inch), ppi, vppi (default: ppi), fw, fh (frame, mm), marginv (mm, "
             "default 0), tpos (int, ec, ext; default int), nsteps (target steps, default 0: no targets), a, d "
-            "(hairline width and step, default 1), comment",
-        .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory) as "
+            "(hairline width and step, default 1), comment, sampling (bicubic or nearest; default bicubic), phase "
+            "(0 to less than 1 lens, nearest only; default 0)",
+        .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory, printed "
+                         "size and lens count) as "
                          "JSON on standard output after reading only the images' headers, and write no image "
                          "(-o is not needed)",
+        .compress_help = "the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or \"lzw\", "
+                         "which image editors and RIPs read alike; the strips are compressed in parallel "
+                         "as the image is written",
         .image_noun = "image",
     };
 }
@@ -89,7 +109,7 @@ public:
         out << geometry_json(plan);
     }
 
-    std::optional<PlannedTiff> planned_tiff() override {
+    std::optional<PlannedTiff> planned_tiff(TiffCompression compression) override {
         // The plan from the images' headers; its size does not depend on the
         // direction. A job refused there or for its memory is left to the
         // job, which shows that refusal itself.
@@ -99,7 +119,7 @@ public:
             return PlannedTiff{.width = plan.final_width,
                                .height = plan.final_height,
                                .mode = plan.mode,
-                               .compression = TiffCompression::None};
+                               .compression = compression};
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -108,11 +128,18 @@ public:
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"out", ""}};
         // The file is known before the job starts: the image goes straight to it.
-        InterlaceJobContext ctx{.common = run.job_context(paths, TiffCompression::None),
-                                .planned = {}};
+        InterlacePlan plan;
+        InterlaceJobContext ctx{.common = run.job_context(paths),
+                                .planned = [&](const InterlacePlan& p) { plan = p; }};
         run_interlace_job(job_, ctx);
         run.progress.end_line();
-        if (!run.quiet) run.err << "Interlaced image saved to " << shown_path(run.output) << '\n';
+        if (plan.target_share > 0.1)
+            run.err << "Warning: the hairline targets cover " << std::lround(plan.target_share * 100)
+                    << " % of the picture\n";
+        if (!run.quiet) {
+            run.err << "Interlaced image saved to " << shown_path(run.output) << '\n';
+            run.err << printed_summary(plan, job_.lpic) << '\n';
+        }
     }
 
 private:

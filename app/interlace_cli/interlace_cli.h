@@ -1,7 +1,8 @@
 // lenvra-interlace: interlaces a numbered image sequence under a lens sheet
 // from a job file, without any window.
 //
-//   lenvra-interlace JOBFILE -o OUT.tif [--geometry] [--quiet] [--keep-direction]
+//   lenvra-interlace JOBFILE -o OUT.tif [--compress deflate|lzw|none] [--geometry] [--quiet]
+//                    [--keep-direction]
 //
 // Exit status: 0 done, 1 the job was refused or failed (the message on
 // standard error), 2 the command line is wrong.

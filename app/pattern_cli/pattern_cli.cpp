@@ -48,6 +48,9 @@ cli::ImageJobTexts pattern_texts() {
                          "and the values are checked against the form's ranges",
         .geometry_help = "print the job's derived values and image sizes as JSON on standard output and write "
                          "no image (-o is not needed)",
+        .compress_help = "the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or \"lzw\", "
+                         "which image editors and RIPs read alike; the pattern's long runs of black and white "
+                         "make compressed files a small part of the size",
         .image_noun = "pattern",
     };
 }
@@ -85,7 +88,7 @@ public:
         out << geometry_json(preflight.job, sizes, peak_memory(sizes, PatternOutput::Streamed));
     }
 
-    std::optional<PlannedTiff> planned_tiff() override {
+    std::optional<PlannedTiff> planned_tiff(TiffCompression compression) override {
         // The job's own preflight. A job refused there or by the fit check
         // (its memory, an image side too large) is left to the job, which
         // shows that refusal itself.
@@ -96,7 +99,7 @@ public:
             return PlannedTiff{.width = static_cast<int>(size.width),
                                .height = static_cast<int>(size.height),
                                .mode = Mode::L,
-                               .compression = tiff_compression_from_name(options_.compress)};
+                               .compression = compression};
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -105,7 +108,7 @@ public:
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"job", ""}, {"out", ""}};
         // The file is known before the job starts: the pattern goes straight to it.
-        PatternJobContext ctx{.common = run.job_context(paths, tiff_compression_from_name(options_.compress)),
+        PatternJobContext ctx{.common = run.job_context(paths),
                               .OS = OS_,
                               .script = false,
                               .date = date_,

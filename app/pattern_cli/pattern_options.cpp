@@ -47,13 +47,6 @@ void add_pattern_job_options(CLI::App& app, PatternOptions& o) {
         ->option_text("DD/MM/YYYY")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->check(date_check);
-    app.add_option("--compress", o.compress,
-                   cli::wrap_words("the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or "
-                                   "\"lzw\", which image editors and RIPs read alike; the pattern's long runs of "
-                                   "black and white make compressed files a small part of the size"))
-        ->option_text("deflate|lzw|none")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-        ->check(CLI::IsMember({"deflate", "lzw", "none"}));
 }
 
 void add_pattern_run_options(CLI::App& app, PatternOptions& o) {

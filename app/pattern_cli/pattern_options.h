@@ -9,14 +9,12 @@ namespace lenvra::pattern_cli {
 
 struct PatternOptions {
     std::string date;               // the header's date; empty: today
-    std::string compress = "none";  // the TIFF's strips: "none", "deflate" or "lzw"
     bool timings = false;           // each stage's wall time on standard error
 };
 
-// --date and --compress, each taking its last value when repeated. An empty
-// job file or output name, a date that is not a real day written
-// DD/MM/YYYY and a compression other than deflate, lzw or none are usage
-// errors naming the option.
+// --date, taking its last value when repeated. An empty job file or output
+// name and a date that is not a real day written DD/MM/YYYY are usage errors
+// naming the option.
 void add_pattern_job_options(CLI::App& app, PatternOptions& o);
 
 // --timings.

@@ -33,7 +33,7 @@ public:
 
     bool read_job(const std::string&, std::ostream&) override { return true; }
     void report_geometry(toolkit::Toolkit&, std::ostream& out) override { out << "{}\n"; }
-    std::optional<PlannedTiff> planned_tiff() override {
+    std::optional<PlannedTiff> planned_tiff(TiffCompression) override {
         ++planned_asked;
         return planned_;
     }

@@ -221,7 +221,7 @@ TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolde
 
     EXPECT_EQ(testing::read_bytes(home / "saved" / "again.txt"),
               "seq:../frames\nformat:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
-              "marginv:0.0\ntpos:ec\nnsteps:2.0\na:1.0\nd:1.0\ncomment:second try\n");
+              "marginv:0.0\ntpos:ec\nnsteps:2.0\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n");
     const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
     EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
     EXPECT_EQ(job.format, "png");

@@ -270,10 +270,13 @@ TEST(InterlaceJobValues, DefaultsAndARelativeSequenceFolder) {
     EXPECT_EQ(job.nsteps, 0);
     EXPECT_EQ(job.a, 1.0);
     EXPECT_EQ(job.d, 1.0);
+    EXPECT_EQ(job.sampling, "bicubic");
+    EXPECT_EQ(job.phase, 0.0);
 
     // The job-file keys, in the order a job file lists them.
-    const std::vector<std::string> file_order = {"seq", "format", "dir",  "lpic",    "ppi", "vppi", "fw",
-                                                 "fh",  "marginv", "tpos", "nsteps", "a",   "d",    "comment"};
+    const std::vector<std::string> file_order = {"seq",    "format", "dir", "lpic", "ppi",     "vppi",
+                                                 "fw",     "fh",     "marginv", "tpos", "nsteps", "a",
+                                                 "d",      "comment", "sampling", "phase"};
     EXPECT_EQ(interlace_job_file_form().file_order, file_order);
     std::vector<std::string> keys;
     for (const auto& [k, v] : values) keys.push_back(k);
@@ -382,9 +385,11 @@ TEST(InterlaceJobValues, TheFormAndTheReaderAgreeOnEachEndOfEveryRange) {
     // The entries as the form shows its defaults, the required ones filled.
     const std::vector<std::pair<std::string, std::string>> valid = {
         {"seq", dir.text("frames")}, {"lpic", "60"}, {"ppi", "720"}, {"vppi", ""},  {"fw", "100"}, {"fh", "50"},
-        {"marginv", "0"},            {"nsteps", "0"}, {"a", "1"},    {"d", "1"},    {"comment", ""}};
+        {"marginv", "0"},            {"nsteps", "0"}, {"a", "1"},    {"d", "1"},    {"comment", ""},
+        {"phase", "0"}};
+    // "nearest": the sampling that takes every phase of the range.
     const std::vector<std::pair<std::string, std::string>> groups = {
-        {"format", "png"}, {"dir", "LR"}, {"tpos", "int"}};
+        {"format", "png"}, {"dir", "LR"}, {"tpos", "int"}, {"sampling", "nearest"}};
     constexpr double inf = std::numeric_limits<double>::infinity();
     int numbers = 0;
     for (const ValueRule& row : interlace_values()) {
@@ -433,7 +438,7 @@ TEST(InterlaceJobValues, TheFormAndTheReaderAgreeOnEachEndOfEveryRange) {
             }
         }
     }
-    EXPECT_EQ(numbers, 9);  // lpic, ppi, vppi, fw, fh, marginv, nsteps, a, d
+    EXPECT_EQ(numbers, 10);  // lpic, ppi, vppi, fw, fh, marginv, nsteps, a, d, phase
 }
 
 // Every key of the job's form is a row of the table and is read by its own
