@@ -165,6 +165,30 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
     EXPECT_NE(missing.err.find(dir.text("none.txt")), std::string::npos) << missing.err;
 }
 
+// Escape sequences and NULs in the job's texts reach the terminal escaped,
+// in one whole line; a NUL in the folder's name is no way to name a folder.
+TEST_F(InterlaceCli, HostileTextsInTheJobAreEscapedInItsOneLine) {
+    const std::string values = "lpic:40\nppi:300\nfw:40\nfh:30\n";
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {"seq:frames\nformat:\x1b[2Jpng", "Error: format \"\\x1b[2Jpng\": must be png, jpg, jpeg, tif or tiff\n"},
+        {"seq:frames\ndir:L\x1b]0;x\x07R", "Error: dir \"L\\x1b]0;x\\x07R\": must be LR or RL\n"},
+        {"seq:frames\ntpos:" + std::string("in\0t", 4), "Error: tpos \"in\\x00t\": must be int, ec or ext\n"},
+        {"seq:" + std::string("frames\0/x", 9), "Error: seq \"frames\\x00/x\": a folder's name cannot hold a NUL byte\n"},
+        {"seq:\x1b[31mred", "Error: seq \"\\x1b[31mred\": no such folder (\"" + dir.text("jobs") + "/\\x1b[31mred\")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        write_job("hostile.txt", c.line + "\n" + values);
+        const Outcome r = run({dir.text("jobs/hostile.txt"), "--geometry"});
+        EXPECT_EQ(r.status, kFailed);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(InterlaceCli, AFrameWithAHostileHeaderFailsWithOneNamingTheFile) {
     // 65 bytes of PNG claiming 40000 x 40000 pixels.
     testing::write_bytes(dir / "jobs" / "frames" / "03.png",
