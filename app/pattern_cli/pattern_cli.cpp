@@ -60,9 +60,11 @@ public:
         const CheckResult checked = checked_job_values(job_file);
         if (!checked.ok()) {
             // The form's text; on a command line there is no form to show
-            // which field is empty, so the message names it.
+            // which field is empty or what its range is, so the message
+            // names them.
             err << checked.failure->title << ": " << checked.failure->text;
             if (checked.failure->title == "Job error") err << " (missing: " << checked.failure->key << ')';
+            if (!checked.failure->range.empty()) err << " (" << checked.failure->range << ')';
             err << '\n';
             return false;
         }

@@ -332,9 +332,13 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("300", "100", "25", "1", "edge", "bright", "0.996"),
          "Error: The lpi scale is too large for this center lpi value: the lpi values marked above the center "
          "would reach 0. Use a smaller lpi scale or a larger center lpi value.\n"},
-        {job_text("50", "400", "10", "25"), "Input error: Value of Printing density (pixels/inch) is out of range\n"},
+        // The command line adds the range the value breaks.
+        {job_text("50", "400", "10", "25"),
+         "Input error: Value of Printing density (pixels/inch) is out of range (at least 100)\n"},
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
-         "Input error: Value of lpi scale (1/inch/division) is out of range\n"},
+         "Input error: Value of lpi scale (1/inch/division) is out of range (0.0001 to 1)\n"},
+        {job_text("700", "400", "nan", "25"),
+         "Input error: Value of Pattern height (mm) is out of range (at least 10)\n"},
         {"fw:400\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields (missing: ppi)\n"},
         {"ppi:700\nfw:400\nfh:10\n", "Job error: Enter numeric values in numeric fields (missing: lpic)\n"},
         {"ppi:700\nfw:\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields (missing: fw)\n"},
