@@ -73,7 +73,10 @@ void make_buttons(toolkit::WindowToolkit& tk, toolkit::Window& root,
 // "Could not identify operating system." and throws ProgramExit{0} before
 // anything is logged. Reads the paths file and writes it back at once; then
 // passes: status "Settings", the form (again while cancelled or refused), the
-// job, " Job completed" and the end-of-job choice. Returns when the user
+// job, " Job completed" and the end-of-job choice. Each line of an opened
+// job file that is not read as written is logged
+// (` Warning: job file "<path>": unknown key "scal" in line 6 (did you mean
+// "scale"?)`). Returns when the user
 // quits, after one job on macOS, after a failure (logged, then shown unless
 // it showed its own box), or when the main window was closed.
 void run_job_loop(toolkit::WindowToolkit& tk, toolkit::Window& root, const std::string& OS, bool script,

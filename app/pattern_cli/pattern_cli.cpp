@@ -56,6 +56,8 @@ public:
     void add_job_options(CLI::App& app) override { add_pattern_job_options(app, options_); }
     void add_run_options(CLI::App& app) override { add_pattern_run_options(app, options_); }
 
+    FormDescription job_file_form() const override { return pattern_form(); }
+
     bool read_job(const std::string& job_file, std::ostream& err) override {
         const CheckResult checked = checked_job_values(job_file);
         if (!checked.ok()) {

@@ -194,6 +194,23 @@ TEST_F(Program, RefusedEntriesShowTheFormAgainWithStatusSettings) {
     EXPECT_EQ(status, "Settings");
 }
 
+// Lines of an opened job file that are not read as written are logged; the
+// job goes on with what the file reads as.
+TEST_F(Program, LinesOfAJobFileNotReadAsWrittenAreLogged) {
+    testing::write_bytes(home / "jobs" / "typo.txt", std::string(kCompleteJob) + "scal:0.05\ntheme:dark\n");
+    tk.paths = {home.text("jobs/typo.txt")};
+    tk.click("Submit");
+    tk.click("Quit");
+    run();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(text_value(runs[0].user_pars, "Theme"), "bright");
+    const std::string file = "job file \"" + home.text("jobs/typo.txt") + "\": ";
+    const auto records = log();
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[2], " Warning: " + file + "unknown key \"scal\" in line 10 (did you mean \"scale\"?)");
+    EXPECT_EQ(records[3], " Warning: " + file + "unknown key \"theme\" in line 11 (did you mean \"Theme\"?)");
+}
+
 TEST_F(Program, AJobEndsWithTheChoiceThenQuit) {
     submit_job();
     std::string layout;

@@ -105,7 +105,7 @@ TEST_F(InterlaceCli, DirectionQuestionsArePrintedAndAnsweredYesUnlessKeepDirecti
 TEST_F(InterlaceCli, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, kDone);
-    for (const char* text : {"JOBFILE", "-o,--output", "--geometry", "--quiet", "--keep-direction", "--version",
+    for (const char* text : {"JOBFILE", "-o,--output", "--geometry", "--quiet", "--strict", "--keep-direction", "--version",
                              "Exit status:", "0  done", "1  the job was refused or failed", "2  the command line is wrong"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const Outcome version = run({"--version"});
@@ -163,6 +163,20 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
     const Outcome missing = run({dir.text("none.txt"), "-o", dir.text("a.tif")});
     EXPECT_EQ(missing.status, kFailed);
     EXPECT_NE(missing.err.find(dir.text("none.txt")), std::string::npos) << missing.err;
+}
+
+// A misspelt key is named with the one it was most likely meant to be, and
+// the job goes on without it; --strict refuses the file.
+TEST_F(InterlaceCli, AMisspeltKeyIsAWarningOrWithStrictAnError) {
+    write_job("typo.txt", "seq:frames\nlpic:40.3\nppi:300\nfw:40\nfh:30\nnstep:3\n");
+    const Outcome warned = run({dir.text("jobs/typo.txt"), "--geometry"});
+    EXPECT_EQ(warned.status, kDone);
+    EXPECT_EQ(warned.err, "Warning: unknown key \"nstep\" in line 6 (did you mean \"nsteps\"?)\n");
+    EXPECT_EQ(nlohmann::json::parse(warned.out)["tpatw"], 0);  // no targets: nsteps is its default, 0
+    const Outcome strict = run({dir.text("jobs/typo.txt"), "-o", dir.text("a.tif"), "--strict"});
+    EXPECT_EQ(strict.status, kFailed);
+    EXPECT_EQ(strict.err, "Error: unknown key \"nstep\" in line 6 (did you mean \"nsteps\"?)\n");
+    EXPECT_FALSE(fs::exists(dir / "a.tif"));
 }
 
 // Escape sequences and NULs in the job's texts reach the terminal escaped,

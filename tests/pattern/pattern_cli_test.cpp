@@ -362,6 +362,43 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
     }
 }
 
+// Misspelt and wrongly cased keys, and a repeated one, are named on
+// standard error and the job goes on as the file reads (the defaults in
+// their place); --strict refuses the file for them.
+TEST_F(CliTest, KeysNotReadAsWrittenAreWarnedAboutAndRefusedWithStrict) {
+    const fs::path job = job_file("ppi:700\nfw:400\nfh:10\nlpic:25\nlpic:30\nscal:0.05\nmode:center\ntheme:dark\n");
+    const std::string lines[] = {
+        "key \"lpic\" in lines 4 and 5: the value of line 5 is used\n",
+        "unknown key \"scal\" in line 6 (did you mean \"scale\"?)\n",
+        "unknown key \"mode\" in line 7 (did you mean \"Mode\"?)\n",
+        "unknown key \"theme\" in line 8 (did you mean \"Theme\"?)\n",
+    };
+    std::string warned, refused;
+    for (const std::string& line : lines) {
+        warned += "Warning: " + line;
+        refused += "Error: " + line;
+    }
+    const Result g = run({job.string(), "--geometry"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(g.err, warned);
+    EXPECT_EQ(member(g.out, "lpic"), "30.0");
+    EXPECT_EQ(member(g.out, "dlpi"), "0.1");
+    EXPECT_EQ(member(g.out, "pattern_mode"), "\"edge\"");
+    EXPECT_EQ(member(g.out, "theme"), "\"bright\"");
+
+    const fs::path out = dir_ / "warned.tif";
+    const Result made = run({job.string(), "-o", out.string(), "--quiet"});
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.err, warned);
+    EXPECT_TRUE(fs::exists(out));
+
+    const fs::path strict_out = dir_ / "strict.tif";
+    const Result strict = run({job.string(), "-o", strict_out.string(), "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, refused);
+    EXPECT_FALSE(fs::exists(strict_out));
+}
+
 // At 130 000 ppi the label font is 46 063 pixels: a glyph bitmap alone would
 // take about a gigabyte. The labels are measured without bitmaps, so the
 // geometry (label column as wide as rendering gives it) and the job's

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
@@ -35,9 +36,12 @@ struct LoadedJob {
 };
 
 LoadedJob openjob(Toolkit& tk, const FormDescription& form, const DialogRecord& dlg,
-                  const void* root) {
+                  const JobPars& job_pars, const void* root) {
     const std::string path = std::get<std::string>(tkdlg(tk, dlg, root));
     if (path.empty()) return {default_values(form), ""};
+    if (job_pars.warn)
+        for (const JobFileWarning& w : job_file_warnings(utf8_path(path), form))
+            job_pars.warn("job file " + quote_path(utf8_path(path)) + ": " + w.text);
     return {read_job_file(utf8_path(path), form), path};
 }
 
@@ -188,7 +192,7 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
     dlg.filetypes = {{"text files", ".txt"}};
     dlg.defaultextension = ".txt";
 
-    const LoadedJob loaded = openjob(tk, form, dlg, root.handle());
+    const LoadedJob loaded = openjob(tk, form, dlg, job_pars, root.handle());
 
     auto state = std::make_shared<FormState>();
     auto jobframe = tk.make_frame(root, {Side::Bottom, Fill::X, false, kPad, kPad});

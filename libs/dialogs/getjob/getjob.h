@@ -4,6 +4,7 @@
 // values with a job file path and two flags.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +20,9 @@ struct JobPars {
     std::string icon;        // copied into the dialog records; no dialog uses it
     std::string initialdir;  // initial folder of the file dialogs
     int label_width = 25;    // width of the field labels, in characters
+    // Told each line of an opened job file that is not read as written
+    // (job_file_warnings), as `job file "<path>": <warning>`; may be empty.
+    std::function<void(const std::string&)> warn = {};
 };
 
 // One dialog, described for tkdlg.
