@@ -51,9 +51,9 @@ struct DesktopProgram {
     PathsRecord paths;             // the remembered folders' names and defaults, in file order
     std::string job_stage;         // the job's stage in a failure's trace ("pattern job")
     // The form and its settings for the next showing of the form;
-    // `unsubmitted`: the values the last showing in this pass gave back
-    // without a submit (a folder dialog cancelled, an entry refused), else
-    // empty.
+    // `unsubmitted`: the values the last showing in this pass held when it
+    // went back without a submit (JobResult::unsubmitted: an entry refused,
+    // a folder dialog cancelled), else empty.
     std::function<FormSettings(const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted)>
         form;
     // Runs one submitted job. Failures it throws end the loop.

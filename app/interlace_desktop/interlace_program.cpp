@@ -1,6 +1,7 @@
 #include "interlace_desktop/interlace_program.h"
 
 #include <memory>
+#include <utility>
 
 #include "files/utf8_path.h"
 #include "interlace/interlace_form.h"
@@ -25,10 +26,7 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
     // the folder of the last job.
     for (Field& f : s.form.fields)
         if (f.key == "seq") f.def = path_value(paths, "seq");
-    for (Field& f : s.form.fields)
-        if (const JobValue* v = find_value(start, f.key)) f.def = *v;
-    for (ButtonGroup& g : s.form.groups)
-        if (const JobValue* v = find_value(start, g.name)) g.def = job_value_text(*v);
+    s.form = starting_with(std::move(s.form), start);
     return s;
 }
 

@@ -435,6 +435,79 @@ TEST_F(JobForm, ChecksReportOnlyTheFirstFailingFieldInABoxWithoutParent) {
     }
 }
 
+// A refused Submit gives back, beside the specified values, everything the
+// form held: entries that read as numbers as numbers, any other as typed,
+// the groups' values; a form started with them shows them again.
+TEST_F(JobForm, ARefusedSubmitGivesBackWhatTheFormHeldToStartTheNextShowing) {
+    struct Case {
+        const char* name;
+        const char* fw;  // typed into "Pattern width (mm)"
+        const char* title;
+        JobValue held_fw;
+    };
+    const Case cases[] = {
+        {"no number", "4oo", "Job error", std::string("4oo")},
+        {"out of range", "9.5", "Input error", 9.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {""};
+        t.type("Printing density (pixels/inch)", " 720 ");
+        t.type("Pattern width (mm)", c.fw);
+        t.type("Comment", "first try");
+        t.choose("Center");
+        t.choose("Dark");
+        t.click("Submit");
+        const JobResult r = getjob(t, form, pars, *window);
+        ASSERT_FALSE(r.job_submitted);
+        EXPECT_EQ(t.of_kind(Kind::Error).at(0).title, c.title);
+        EXPECT_EQ(r.user_pars, (JobRecord{{"ppi", 720.0}}));  // as specified: the fields before
+        const JobRecord held{{"ppi", 720.0},     {"fw", c.held_fw},       {"fh", std::string()},
+                             {"marginh", 5.0},   {"lpic", std::string()}, {"scale", 0.1},
+                             {"comment", std::string("first try")},       {"Mode", std::string("center")},
+                             {"Theme", std::string("dark")}};
+        EXPECT_EQ(r.unsubmitted, held);
+
+        // The next showing, its job-file dialog cancelled, starts with them.
+        ScriptedToolkit again;
+        auto next_window = again.create_main_window();
+        again.paths = {""};
+        std::vector<std::string> shown;
+        std::vector<std::string> selected;
+        again.then([&] {
+            for (const char* label : {"Printing density (pixels/inch)", "Pattern width (mm)", "Pattern height (mm)",
+                                      "Margin height (mm)", "Comment"})
+                shown.push_back(again.entry_of(label).shown_text());
+            for (auto* radio : again.find_all(WidgetKind::Radio))
+                if (radio->selected()) selected.push_back(radio->text);
+        });
+        again.click("Cancel");
+        getjob(again, starting_with(form, r.unsubmitted), pars, *next_window);
+        EXPECT_EQ(shown, (std::vector<std::string>{"720.0", job_value_text(c.held_fw), "", "5.0", "first try"}));
+        EXPECT_EQ(selected, (std::vector<std::string>{"Center", "Dark"}));
+    }
+}
+
+TEST_F(JobForm, OnlyARefusedSubmitGivesAnythingBack) {
+    const EndCase cases[] = {
+        {"Quit", [](ScriptedToolkit& t) { t.click("Quit"); }, true},
+        {"Cancel", [](ScriptedToolkit& t) { t.click("Cancel"); }, false},
+        {"Submit", [](ScriptedToolkit& t) { t.click("Submit"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {job_file(kCompleteJob)};
+        t.type("Comment", "typed");
+        t.answers = {false};
+        c.act(t);
+        EXPECT_TRUE(getjob(t, form, pars, *window).unsubmitted.empty());
+    }
+}
+
 TEST_F(JobForm, BoundaryAndSpecialNumbersPass) {
     tk.paths = {job_file(kCompleteJob)};
     tk.answers = {false};

@@ -164,6 +164,30 @@ TEST_F(InterlaceProgram, TheFormAfterARefusalHoldsTheRefusedValues) {
     EXPECT_EQ(lpic_after_job, "");
 }
 
+// Entries the form refuses come back too, every one of them, not only those
+// before the refused entry.
+TEST_F(InterlaceProgram, TheFormAfterRefusedEntriesHoldsEveryTypedValue) {
+    tk.paths = {"", ""};
+    fill_form("4O.3");  // a letter O: no number
+    tk.type("Comment", "first");
+    tk.click("Submit");
+    std::vector<std::string> shown;
+    bool right_to_left = false;
+    tk.then([&] {
+        for (const char* label : {"Lens pitch (lenses/inch)", "Printing density (pixels/inch)", "Frame width (mm)",
+                                  "Frame height (mm)", "Comment"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (const auto* radio : tk.find_all(ScriptedToolkit::WidgetKind::Radio))
+            if (radio->text == "Right to left") right_to_left = radio->selected();
+    });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_EQ(tk.of_kind(Kind::Error)[0].title, "Job error");
+    EXPECT_EQ(shown, (std::vector<std::string>{"4O.3", "300.0", "40.0", "30.0", "first"}));
+    EXPECT_TRUE(right_to_left);
+}
+
 // A cancelled folder dialog leads back to the form with what was typed.
 TEST_F(InterlaceProgram, ACancelledFolderDialogBringsTheFormBackWithTheTypedValues) {
     tk.paths = {"", "", ""};

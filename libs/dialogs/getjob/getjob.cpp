@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
+#include "numbers/number_parse.h"
 
 namespace lenvra {
 
@@ -180,6 +182,32 @@ std::vector<std::pair<std::string, std::string>> texts_of(
     return out;
 }
 
+std::string text_of(const std::vector<std::pair<std::string, std::string>>& texts, const std::string& key) {
+    for (const auto& [k, text] : texts)
+        if (k == key) return text;
+    return {};
+}
+
+// The values as the form held them when it went back without a submit: an
+// entry that reads as a number is that number (as a job file would give it),
+// any other its text; each folder as loaded; each group's value.
+JobRecord as_held(const FormDescription& form, const std::vector<std::pair<std::string, std::string>>& entries,
+                  const std::vector<std::pair<std::string, std::string>>& groups, const JobRecord& before) {
+    JobRecord held;
+    for (const Field& f : form.fields) {
+        const std::string text = text_of(entries, f.key);
+        const std::optional<double> number = f.is_text() ? std::nullopt : parse_number(text);
+        if (f.is_folder())
+            held.emplace_back(f.key, text_value(before, f.key));
+        else if (number)
+            held.emplace_back(f.key, *number);
+        else
+            held.emplace_back(f.key, text);
+    }
+    for (const ButtonGroup& g : form.groups) held.emplace_back(g.name, text_of(groups, g.name));
+    return held;
+}
+
 }  // namespace
 
 JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
@@ -208,10 +236,11 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
     for (const Field& f : form.fields)
         if (f.is_folder()) entries.emplace_back(f.key, text_value(before, f.key));
 
-    CheckResult checked = check_entries(form, entries, texts_of(vars.groups));
+    const auto groups = texts_of(vars.groups);
+    CheckResult checked = check_entries(form, entries, groups);
     if (!checked.ok()) {
         tk.show_error(checked.failure->title, checked.failure->text, nullptr);
-        return {std::move(checked.values), "", false, false};
+        return {std::move(checked.values), "", false, false, as_held(form, entries, groups, before)};
     }
 
     for (const Field& f : form.fields) {
@@ -227,7 +256,7 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
         const std::string chosen = std::get<std::string>(tkdlg(tk, folder_dialog, root.handle()));
         // Cancelled: the values go back unsubmitted, the folders as loaded,
         // so that a caller can show them again.
-        if (chosen.empty()) return {std::move(checked.values), "", false, false};
+        if (chosen.empty()) return {std::move(checked.values), "", false, false, as_held(form, entries, groups, before)};
         *value = job_folder_value(chosen, "");
     }
 
@@ -235,6 +264,14 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
     if (!same_values(checked.values, before))
         jobfile = savejob(tk, dlg, form, checked.values, loaded.path, root.handle());
     return {std::move(checked.values), jobfile, true, false};
+}
+
+FormDescription starting_with(FormDescription form, const JobRecord& values) {
+    for (Field& f : form.fields)
+        if (const JobValue* v = find_value(values, f.key)) f.def = *v;
+    for (ButtonGroup& g : form.groups)
+        if (const JobValue* v = find_value(values, g.name)) g.def = job_value_text(*v);
+    return form;
 }
 
 }  // namespace lenvra

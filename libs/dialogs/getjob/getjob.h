@@ -53,6 +53,12 @@ struct JobResult {
     std::string jobfile;  // a job file path, the initial folder, or ""
     bool job_submitted = false;
     bool job_quitted = false;
+    // After a Submit that did not submit (an entry refused, a folder dialog
+    // cancelled): every value as the form held it, for the next showing to
+    // start with (starting_with): each entry a number when it reads as one,
+    // else its text as typed; the folders as loaded; the groups' values.
+    // Empty otherwise.
+    JobRecord unsubmitted = {};
 };
 
 // Shows the form in `root` (a frame at the bottom of it, built after the
@@ -62,8 +68,8 @@ struct JobResult {
 //   how the form ended                    user_pars          jobfile
 //   Quit                                  empty              ""            quitted
 //   Cancel, or its frame destroyed        empty              ""
-//   Submit, no number / out of range      fields before it   ""            (box shown)
-//   Submit, a folder dialog cancelled     all, folders as loaded  ""
+//   Submit, no number / out of range      fields before it   ""            (box shown), unsubmitted
+//   Submit, a folder dialog cancelled     all, folders as loaded  ""      unsubmitted
 //   Submit, no change, file opened        all                the opened file  submitted
 //   Submit, no change, none opened        all                job_pars.initialdir  submitted
 //   Submit, changed, "Save job?" No       all                the opened file or ""  submitted
@@ -80,5 +86,10 @@ struct JobResult {
 // read or holds a numeric value that is no number.
 JobResult getjob(toolkit::WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
                  toolkit::Container& root);
+
+// `form` with `values` in place of its defaults (fields and groups the
+// record names; a group's value as text): a form built from it shows them
+// when no job file is opened, as if loaded from one.
+FormDescription starting_with(FormDescription form, const JobRecord& values);
 
 }  // namespace lenvra
