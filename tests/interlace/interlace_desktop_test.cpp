@@ -157,7 +157,7 @@ TEST_F(InterlaceProgram, TheFormAfterARefusalHoldsTheRefusedValues) {
     run_interlace_program(tk, start);
 
     ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
-    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "0.0", "3.0", "first"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "0.0", "3", "first"}));
     EXPECT_TRUE(right_to_left);
     EXPECT_EQ(tk.of_kind(Kind::ChooseFolder).at(1).dialog.initialdir, home.text("frames"));
     EXPECT_TRUE(fs::exists(home / "out" / "mended.tif"));
@@ -188,6 +188,24 @@ TEST_F(InterlaceProgram, TheFormAfterRefusedEntriesHoldsEveryTypedValue) {
     EXPECT_TRUE(right_to_left);
 }
 
+// The radio groups are captioned in words, and the target steps, a whole
+// number, are shown as one, whether loaded from a job file or typed.
+TEST_F(InterlaceProgram, GroupsAreCaptionedInWordsAndWholeNumbersShownWhole) {
+    testing::write_bytes(home / "jobs" / "job.txt", "seq:../frames\nlpic:40.3\nppi:300\nfw:40\nfh:30\nnsteps:5\n");
+    tk.paths = {home.text("jobs/job.txt")};
+    std::vector<std::string> captions;
+    std::string steps;
+    tk.then([&] {
+        for (const auto* label : tk.find_all(ScriptedToolkit::WidgetKind::Label))
+            if (!label->width_chars && label->shown_text() != "Settings") captions.push_back(label->shown_text());
+        steps = tk.entry_of("Target steps (0: no targets)").shown_text();
+    });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Image format", "Viewing direction", "Room for the targets"}));
+    EXPECT_EQ(steps, "5");
+}
+
 // A cancelled folder dialog leads back to the form with what was typed.
 TEST_F(InterlaceProgram, ACancelledFolderDialogBringsTheFormBackWithTheTypedValues) {
     tk.paths = {"", "", ""};
@@ -204,7 +222,7 @@ TEST_F(InterlaceProgram, ACancelledFolderDialogBringsTheFormBackWithTheTypedValu
     tk.click("Quit");
     run_interlace_program(tk, start);
     EXPECT_TRUE(tk.of_kind(Kind::Error).empty());
-    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "30.0", "3.0"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "30.0", "3"}));
     EXPECT_TRUE(right_to_left);
     EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
 }
@@ -245,7 +263,7 @@ TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolde
 
     EXPECT_EQ(testing::read_bytes(home / "saved" / "again.txt"),
               "seq:../frames\nformat:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
-              "marginv:0.0\ntpos:ec\nnsteps:2.0\na:1.0\nd:1.0\ncomment:second try\n");
+              "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\n");
     const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
     EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
     EXPECT_EQ(job.format, "png");

@@ -167,7 +167,7 @@ FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPar
                                  {Side::Top, Fill::None, false, 0, 0, Anchor::West});
         auto caption_row = tk.make_frame(*rows, row);
         LabelOptions caption;
-        caption.text = group.name;
+        caption.text = group.shown_caption();
         tk.make_label(*caption_row, caption, {Side::Left});
         vars.groups.emplace_back(group.name, std::move(var));
     }
@@ -200,7 +200,7 @@ JobRecord as_held(const FormDescription& form, const std::vector<std::pair<std::
         if (f.is_folder())
             held.emplace_back(f.key, text_value(before, f.key));
         else if (number)
-            held.emplace_back(f.key, *number);
+            held.emplace_back(f.key, field_number(f, *number));
         else
             held.emplace_back(f.key, text);
     }
@@ -256,7 +256,8 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
         const std::string chosen = std::get<std::string>(tkdlg(tk, folder_dialog, root.handle()));
         // Cancelled: the values go back unsubmitted, the folders as loaded,
         // so that a caller can show them again.
-        if (chosen.empty()) return {std::move(checked.values), "", false, false, as_held(form, entries, groups, before)};
+        if (chosen.empty())
+            return {std::move(checked.values), "", false, false, as_held(form, entries, groups, before)};
         *value = job_folder_value(chosen, "");
     }
 

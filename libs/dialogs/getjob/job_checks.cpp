@@ -55,7 +55,7 @@ CheckResult check_fields(const FormDescription& form, const ValueOf& value_of, c
                 CheckFailure{"Input error", "Value of " + f.label + " is out of range", f.key, range_text(f)};
             return result;
         }
-        result.values.emplace_back(f.key, *number);
+        result.values.emplace_back(f.key, field_number(f, *number));
     }
     for (const ButtonGroup& g : form.groups) result.values.emplace_back(g.name, group_of(g));
     return result;

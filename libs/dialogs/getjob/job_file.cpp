@@ -48,7 +48,8 @@ std::vector<FileLine> read_lines(const std::filesystem::path& path) {
         }
         std::string_view value = line.text.substr(colon + 1);
         value = value.substr(0, value.find(':'));  // text after a second ":" is not read
-        lines.push_back({std::string(line.text.substr(0, colon)), std::string(trim_blanks(value)), true, line.ended});
+        lines.push_back(
+            {std::string(line.text.substr(0, colon)), std::string(trim_blanks(value)), true, line.ended});
     }
     return lines;
 }
@@ -166,7 +167,8 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
     std::map<std::string, FileEntry, std::less<>> entries;
     const std::vector<FileLine> lines = read_lines(path);
     for (std::size_t n = 0; n < lines.size(); ++n)
-        if (const auto name = entry_name(lines[n])) entries.insert_or_assign(*name, FileEntry{lines[n].value, n + 1});
+        if (const auto name = entry_name(lines[n]))
+            entries.insert_or_assign(*name, FileEntry{lines[n].value, n + 1});
 
     JobRecord values = default_values(form);
     auto value = values.begin();
@@ -177,7 +179,7 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
             if (f.is_text() || e.text.empty()) {
                 value->second = e.text;
             } else if (const auto number = parse_number(e.text)) {
-                value->second = *number;
+                value->second = field_number(f, *number);
             } else {
                 throw std::runtime_error("job file " + quote_path(path) + ", line " +
                                          std::to_string(e.line_number) + ": the value " + quote_text(e.text) +
@@ -198,7 +200,9 @@ JobRecord read_job_file(const std::filesystem::path& path, const FormDescription
 std::vector<JobFileWarning> job_file_warnings(const std::filesystem::path& path, const FormDescription& form) {
     const std::vector<FileLine> lines = read_lines(path);
     const std::vector<std::string> keys = keys_of(form);
-    const auto is_key = [&](const std::string& name) { return std::find(keys.begin(), keys.end(), name) != keys.end(); };
+    const auto is_key = [&](const std::string& name) {
+        return std::find(keys.begin(), keys.end(), name) != keys.end();
+    };
 
     std::map<std::string, std::vector<std::size_t>> key_lines;
     for (std::size_t n = 0; n < lines.size(); ++n)
