@@ -9,6 +9,7 @@
 
 #include "getjob/application_form.h"
 #include "getjob/getjob.h"
+#include "getjob/job_file.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -299,6 +300,62 @@ TEST_F(JobForm, ValidSubmitGivesEveryRowOfTheResultTable) {
             EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt"));
         }
         EXPECT_TRUE(t.of_kind(Kind::Error).empty());
+    }
+}
+
+// With the offer left to the caller the form asks nothing; the result
+// carries the offer when the values changed, which the caller makes once its
+// own checks have passed, with what getjob would have done.
+TEST_F(JobForm, ASaveOfferLeftToTheCallerIsMadeByOfferToSave) {
+    pars.save_offer_later = true;
+    struct Case {
+        const char* name;
+        bool open_file;
+        const char* comment;  // typed; nullptr: nothing
+        bool offer;
+        bool answer;          // to "Save job?"
+        Path before, after;   // jobfile from getjob, then from offer_to_save
+    };
+    const Case cases[] = {
+        {"file opened, unchanged", true, nullptr, false, false, Path::Opened, Path::Opened},
+        {"file opened, changed, No", true, "x", true, false, Path::Opened, Path::Opened},
+        {"file opened, changed, Yes", true, "x", true, true, Path::Opened, Path::Saved},
+        {"no file, No", false, nullptr, true, false, Path::Empty, Path::Empty},
+        {"no file, Yes", false, nullptr, true, true, Path::Empty, Path::Saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        const std::string opened = job_file(kCompleteJob, "opened.txt");
+        const std::string saved = dir.text("later.txt");
+        std::filesystem::remove(saved);
+        t.paths = {c.open_file ? opened : ""};
+        if (!c.open_file) {
+            t.type("Printing density (pixels/inch)", "700");
+            t.type("Pattern width (mm)", "400");
+            t.type("Pattern height (mm)", "10");
+            t.type("Center lpi value (1/inch)", "25");
+        }
+        if (c.comment) t.type("Comment", c.comment);
+        t.click("Submit");
+        const JobResult r = getjob(t, form, pars, *window);
+        ASSERT_TRUE(r.job_submitted);
+        EXPECT_TRUE(t.of_kind(Kind::Question).empty());
+        const auto path = [&](Path p) { return p == Path::Opened ? opened : p == Path::Saved ? saved : ""; };
+        EXPECT_EQ(r.jobfile, path(c.before));
+        ASSERT_EQ(r.save_offer.has_value(), c.offer);
+        if (!c.offer) continue;
+        t.answers = {c.answer};
+        t.paths.push_back(saved);
+        EXPECT_EQ(offer_to_save(t, *r.save_offer, r.user_pars, window->handle()), path(c.after));
+        EXPECT_EQ(t.of_kind(Kind::Question).size(), 1u);
+        EXPECT_EQ(t.of_kind(Kind::Question)[0].text, "Save job?");
+        EXPECT_EQ(std::filesystem::exists(saved), c.answer);
+        if (c.answer) {
+            EXPECT_EQ(t.of_kind(Kind::SaveFile).at(0).dialog.initialdir, "/start");
+            EXPECT_EQ(read_job_file(saved, form), r.user_pars);
+        }
     }
 }
 

@@ -69,17 +69,17 @@ bool same_values(const JobRecord& submitted, const JobRecord& loaded) {
     return true;
 }
 
-// Asks whether to save the changed values; the job file path that results.
-std::string savejob(Toolkit& tk, const DialogRecord& dlg, const FormDescription& form, const JobRecord& pars,
-                    const std::string& opened, const void* root) {
-    DialogRecord question = dlg;
+}  // namespace
+
+std::string offer_to_save(Toolkit& tk, const SaveOffer& offer, const JobRecord& user_pars, const void* root) {
+    DialogRecord question = offer.dialog;
     question.name = DialogRecord::Name::Question;
     question.title = "Job modified";
     question.message = "Save job?";
     question.icon = "question";
-    if (!std::get<bool>(tkdlg(tk, question, root))) return opened;
+    if (!std::get<bool>(tkdlg(tk, question, root))) return offer.opened;
 
-    DialogRecord save = dlg;
+    DialogRecord save = offer.dialog;
     save.name = DialogRecord::Name::SaveFile;
     save.title = "Save job file";
     // A name the file cannot be written under (a folder that does not
@@ -89,13 +89,15 @@ std::string savejob(Toolkit& tk, const DialogRecord& dlg, const FormDescription&
         const std::string path = std::get<std::string>(tkdlg(tk, save, root));
         if (path.empty()) return "";
         try {
-            write_job_file(utf8_path(path), pars, form);
+            write_job_file(utf8_path(path), user_pars, offer.form);
             return path;
         } catch (const std::exception& e) {
             tk.show_error("Error", std::string("The job file was not saved: ") + e.what(), root);
         }
     }
 }
+
+namespace {
 
 struct FormState {
     bool submitted = false;
@@ -261,10 +263,12 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
         *value = job_folder_value(chosen, "");
     }
 
-    std::string jobfile = loaded.path.empty() ? job_pars.initialdir : loaded.path;
-    if (!same_values(checked.values, before))
-        jobfile = savejob(tk, dlg, form, checked.values, loaded.path, root.handle());
-    return {std::move(checked.values), jobfile, true, false};
+    if (same_values(checked.values, before))
+        return {std::move(checked.values), loaded.path.empty() ? job_pars.initialdir : loaded.path, true, false};
+    SaveOffer offer{dlg, form, loaded.path};
+    if (job_pars.save_offer_later) return {std::move(checked.values), loaded.path, true, false, {}, std::move(offer)};
+    std::string jobfile = offer_to_save(tk, offer, checked.values, root.handle());
+    return {std::move(checked.values), std::move(jobfile), true, false};
 }
 
 FormDescription starting_with(FormDescription form, const JobRecord& values) {
