@@ -241,6 +241,8 @@ TEST(JobFileWarnings, NameUnknownKeysTheirLineAndTheNearestKeyAndRepeatedKeys) {
         {"ppi:700\nfw:400\nppi:600\n", {"key \"ppi\" in lines 1 and 3: the value of line 3 is used"}},
         {"Mode:edge\nMode:center\r\nMode:edge\rfw:1\n",
          {"key \"Mode\" in lines 1, 2 and 3: the value of line 3 is used"}},
+        {"ppi:1\nppi:2\nppi:3\nppi:4\nppi:5\nfw:1\nppi:6\n",
+         {"key \"ppi\" in 6 lines (1 to 7): the value of line 7 is used"}},
         {"ppi:700\nscal:1\nppi:600\nlpi:25\n",
          {"unknown key \"scal\" in line 2 (did you mean \"scale\"?)",
           "key \"ppi\" in lines 1 and 3: the value of line 3 is used",
@@ -258,11 +260,17 @@ TEST(JobFileWarnings, AreListedUpToALimitThenCounted) {
     TempFolder tmp;
     std::string bytes;
     for (int i = 0; i < 25; ++i) bytes += "x:1\n";
-    const std::vector<std::string> texts = warnings_of(tmp, bytes);
+    std::vector<std::string> texts = warnings_of(tmp, bytes);
     ASSERT_EQ(texts.size(), kJobFileWarningsShown + 1);
     EXPECT_EQ(texts.front(), "unknown key \"x\" in line 1");
     EXPECT_EQ(texts[kJobFileWarningsShown - 1], "unknown key \"x\" in line 20");
     EXPECT_EQ(texts.back(), "and 5 more such lines");
+    // A file of a mebibyte of such lines: the same few lines of warnings.
+    bytes.clear();
+    while (bytes.size() < (1u << 20) - 64) bytes += std::string(60, 'k') + ":\n";
+    texts = warnings_of(tmp, bytes);
+    ASSERT_EQ(texts.size(), kJobFileWarningsShown + 1);
+    EXPECT_EQ(texts.back(), "and " + std::to_string(bytes.size() / 62 - kJobFileWarningsShown) + " more such lines");
     EXPECT_THROW(job_file_warnings(tmp / "missing.txt", application_form()), std::runtime_error);
 }
 

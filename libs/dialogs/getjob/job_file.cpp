@@ -143,9 +143,12 @@ std::optional<std::string> key_before_separator(std::string_view line, const std
     return std::nullopt;
 }
 
-// "2", "2 and 7", "2, 5 and 7".
+// "lines 2 and 7", "lines 2, 5 and 7"; past five lines "12 lines (2 to 40)".
 std::string line_list(const std::vector<std::size_t>& numbers) {
-    std::string list;
+    if (numbers.size() > 5)
+        return std::to_string(numbers.size()) + " lines (" + std::to_string(numbers.front()) + " to " +
+               std::to_string(numbers.back()) + ")";
+    std::string list = "lines ";
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (i > 0) list += i + 1 == numbers.size() ? " and " : ", ";
         list += std::to_string(numbers[i]);
@@ -209,6 +212,15 @@ std::vector<JobFileWarning> job_file_warnings(const std::filesystem::path& path,
         if (const auto name = entry_name(lines[n]); name && is_key(*name)) key_lines[*name].push_back(n + 1);
 
     std::vector<JobFileWarning> warnings;
+    std::size_t left_out = 0;
+    // The text is made only for the warnings listed: a hostile file may hold
+    // a hundred thousand such lines.
+    const auto warn = [&](std::size_t number, const auto& text) {
+        if (warnings.size() < kJobFileWarningsShown)
+            warnings.push_back({number, text()});
+        else
+            ++left_out;
+    };
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const FileLine& line = lines[n];
         const std::size_t number = n + 1;
@@ -216,27 +228,27 @@ std::vector<JobFileWarning> job_file_warnings(const std::filesystem::path& path,
         if (const auto name = entry_name(line); name && is_key(*name)) {
             const std::vector<std::size_t>& on = key_lines[*name];
             if (on.size() > 1 && on.back() == number)
-                warnings.push_back({number, "key \"" + *name + "\" in lines " + line_list(on) +
-                                                ": the value of line " + where + " is used"});
+                warn(number, [&] {
+                    return "key \"" + *name + "\" in " + line_list(on) + ": the value of line " + where + " is used";
+                });
             continue;
         }
         if (!line.has_colon) {
             // A note, unless it starts with a key that a ":" should follow.
             if (const auto key = key_before_separator(line.name, keys))
-                warnings.push_back({number, "line " + where + " (" + quote_text(line.name) +
-                                                ") has no \":\" and is not read (did you mean \"" + *key +
-                                                ":\"?)"});
+                warn(number, [&] {
+                    return "line " + where + " (" + quote_text(line.name) +
+                           ") has no \":\" and is not read (did you mean \"" + *key + ":\"?)";
+                });
             continue;
         }
-        std::string text = "unknown key " + quote_text(line.name) + " in line " + where;
-        if (const auto key = nearest_key(line.name, keys)) text += " (did you mean \"" + *key + "\"?)";
-        warnings.push_back({number, std::move(text)});
+        warn(number, [&] {
+            std::string text = "unknown key " + quote_text(line.name) + " in line " + where;
+            if (const auto key = nearest_key(line.name, keys)) text += " (did you mean \"" + *key + "\"?)";
+            return text;
+        });
     }
-    if (warnings.size() > kJobFileWarningsShown) {
-        const std::size_t more = warnings.size() - kJobFileWarningsShown;
-        warnings.resize(kJobFileWarningsShown);
-        warnings.push_back({0, "and " + std::to_string(more) + " more such lines"});
-    }
+    if (left_out > 0) warnings.push_back({0, "and " + std::to_string(left_out) + " more such lines"});
     return warnings;
 }
 

@@ -55,6 +55,7 @@ inline constexpr std::size_t kJobFileWarningsShown = 20;
 //   unknown key "colour" in line 9
 //   line 3 ("ppi=700") has no ":" and is not read (did you mean "ppi:"?)
 //   key "ppi" in lines 1 and 7: the value of line 7 is used
+//   key "ppi" in 6 lines (1 to 9): the value of line 9 is used  (past five)
 //   and 12 more such lines                   (past kJobFileWarningsShown)
 std::vector<JobFileWarning> job_file_warnings(const std::filesystem::path& path, const FormDescription& form);
 
