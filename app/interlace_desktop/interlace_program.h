@@ -26,8 +26,9 @@ PathsRecord default_paths();
 
 // The form: every value of an interlacing job file, the sequence folder
 // chosen in its folder dialog after Submit (starting in the job file's
-// "seq", else in the remembered sequence folder); job files saved from it
-// hold every key in job-file order.
+// "seq", else in the remembered sequence folder); its save offer is left to
+// the job (JobPars::save_offer_later); job files saved from it hold every
+// key in job-file order.
 // `start`: values the form shows in place of its defaults (a refused job's,
 // so that they can be mended rather than typed again).
 desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
