@@ -148,6 +148,7 @@ TEST(JobValueReader, RefusalsQuoteOutsideTextSafely) {
     fs::create_directories(dir / "frames");
     const ValueTable table = fixture_table();
     const std::string nul_after_folder("frames\0/x", 9);
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
     const struct {
         const char* key;
         std::string value;
@@ -158,8 +159,8 @@ TEST(JobValueReader, RefusalsQuoteOutsideTextSafely) {
         {"dir", "L\xffR", "dir \"L\\xffR\": must be LR or RL"},
         {"dir", std::string(100, 'x'), "dir \"" + std::string(60, 'x') + "\xE2\x80\xA6\": must be LR or RL"},
         {"w", "1\n2", "w \"1\\n2\": not a number"},
-        {"seq", "\x1b]0;title\x07", "seq \"\\x1b]0;title\\x07\": no such folder (\"" + dir.text() +
-                                         "/\\x1b]0;title\\x07\")"},
+        {"seq", "\x1b]0;title\x07", "seq \"\\x1b]0;title\\x07\": no such folder (\"" + dir.text() + separator +
+                                         "\\x1b]0;title\\x07\")"},
         // The system would read the name up to the NUL, an existing folder.
         {"seq", nul_after_folder, "seq \"frames\\x00/x\": a folder's name cannot hold a NUL byte"},
     };
