@@ -37,7 +37,9 @@
 
 #include "cli_common/headless_toolkit.h"
 #include "cli_common/progress_display.h"
+#include "files/utf8_path.h"
 #include "getjob/job_values.h"
+#include "job/job_context.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra::cli {
@@ -60,6 +62,22 @@ struct ImageJobRun {
     const std::string& output;   // the checked TIFF file to write
     bool quiet;                  // --quiet: the program writes no closing message either
     std::ostream& err;
+
+    // The job's context on a command line: the image streamed to `output`
+    // with `compression`, `paths` updated but not stored, no log, the
+    // machine's memory.
+    JobContext job_context(PathsRecord& paths, TiffCompression compression) const {
+        return {.tk = tk,
+                .info = progress,
+                .info_frame = frame,
+                .root = nullptr,
+                .paths = paths,
+                .paths_file = {},
+                .log = {},
+                .memory_available = {},
+                .stream_to = utf8_path(output),
+                .compression = compression};
+    }
 };
 
 class ImageJobProgram {

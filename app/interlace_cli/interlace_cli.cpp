@@ -92,16 +92,7 @@ public:
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"out", ""}};
         // The file is known before the job starts: the image goes straight to it.
-        InterlaceJobContext ctx{.common = {.tk = run.tk,
-                                           .info = run.progress,
-                                           .info_frame = run.frame,
-                                           .root = nullptr,
-                                           .paths = paths,
-                                           .paths_file = {},  // the command line stores no folders
-                                           .log = {},
-                                           .memory_available = {},
-                                           .stream_to = utf8_path(run.output),
-                                           .compression = TiffCompression::None},
+        InterlaceJobContext ctx{.common = run.job_context(paths, TiffCompression::None),
                                 .planned = {}};
         run_interlace_job(job_, ctx);
         run.progress.end_line();

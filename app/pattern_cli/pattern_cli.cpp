@@ -89,16 +89,7 @@ public:
     void run_job(const cli::ImageJobRun& run) override {
         PathsRecord paths{{"job", ""}, {"out", ""}};
         // The file is known before the job starts: the pattern goes straight to it.
-        PatternJobContext ctx{.common = {.tk = run.tk,
-                                         .info = run.progress,
-                                         .info_frame = run.frame,
-                                         .root = nullptr,
-                                         .paths = paths,
-                                         .paths_file = {},  // the command line stores no folders
-                                         .log = {},
-                                         .memory_available = {},
-                                         .stream_to = utf8_path(run.output),
-                                         .compression = tiff_compression_from_name(options_.compress)},
+        PatternJobContext ctx{.common = run.job_context(paths, tiff_compression_from_name(options_.compress)),
                               .OS = OS_,
                               .script = false,
                               .date = date_,
