@@ -2,10 +2,13 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "cli_common/command_line.h"
 #include "cli_common/exit_status.h"
 #include "cli_common/output_path.h"
+#include "files/utf8_path.h"
+#include "getjob/job_file.h"
 #include "job/job_refused.h"
 #include "program_exit/program_exit.h"
 
@@ -20,6 +23,7 @@ struct SharedOptions {
     std::string compress = "none";  // the TIFF's strips: "none", "deflate" or "lzw"
     bool geometry = false;
     bool quiet = false;
+    bool strict = false;
 };
 
 // The shared options and the program's own, in the order --help lists them.
@@ -41,7 +45,24 @@ void add_options(CommandLine& line, ImageJobProgram& program, SharedOptions& o) 
     app.add_flag("--quiet", o.quiet,
                  wrap_words("no progress on standard error (by default each stage is named: on a "
                             "terminal on one line updated in place, elsewhere on a line of its own)"));
+    app.add_flag("--strict", o.strict,
+                 wrap_words("refuse a job file with a line that is not read as written: an unknown key (a "
+                            "misspelling, another letter case), a key without \":\", a key on several lines "
+                            "(by default each is a warning on standard error and the job goes on)"));
     program.add_run_options(app);
+}
+
+// Step 2: the job file's lines that are not read as they may have been
+// meant. False when --strict refuses the job for them.
+bool job_file_lines_pass(const ImageJobProgram& program, const SharedOptions& o, std::ostream& err) {
+    std::vector<JobFileWarning> warnings;
+    try {
+        warnings = job_file_warnings(utf8_path(o.job_file), program.job_file_form());
+    } catch (const std::exception&) {
+        return true;  // read_job says why the file cannot be read
+    }
+    for (const JobFileWarning& w : warnings) err << (o.strict ? "Error: " : "Warning: ") << w.text << '\n';
+    return !o.strict || warnings.empty();
 }
 
 // The output checked, then the job run with its progress shown. A refusal in
@@ -90,6 +111,7 @@ int run_image_job_program(ImageJobProgram& program, const std::vector<std::strin
     if (o.output.empty() && !o.geometry) return line.usage_error("-o,--output is required (unless --geometry)", err);
 
     try {
+        if (!job_file_lines_pass(program, o, err)) return kFailed;
         if (!program.read_job(o.job_file, err)) return kFailed;
         if (!o.geometry) return make_image(program, o, err_is_terminal, err, free_space);
         ProgressDisplay silent(err, ProgressStyle::quiet);

@@ -4,14 +4,19 @@
 // statuses. A program adds its own options and its job.
 //
 //   PROGRAM JOBFILE -o OUT.tif [own options] [--compress deflate|lzw|none]
-//           [--geometry] [--quiet] [own options]
+//           [--geometry] [--quiet] [--strict] [own options]
 //
 // The steps, each message on standard error:
 //   1. The command line (command_line.h): --help, --version or a usage error
 //      (exit 2); -o is required unless --geometry.
-//   2. The job file is read and checked (`read_job`). With --geometry, the
+//   2. The job file's lines that are not read as they may have been meant
+//      (job_file_warnings on `job_file_form`: unknown or wrongly cased keys,
+//      repeated keys) are each written "Warning: <text>"; with --strict
+//      "Error: <text>", and the job is refused (exit 1) without reading it.
+//      A job file that cannot be read is left to `read_job`.
+//   3. The job file is read and checked (`read_job`). With --geometry, the
 //      report is written to standard output and no image is made.
-//   3. The output is checked (checked_tiff_path), and the TIFF the job plans
+//   4. The output is checked (checked_tiff_path), and the TIFF the job plans
 //      against the free space of its folder (`planned_tiff`, space_check.h);
 //      then the job runs with the progress shown (progress_display.h) and
 //      the file named by -o as the save dialog's answer (headless_toolkit.h).
@@ -36,6 +41,7 @@
 #include "cli_common/headless_toolkit.h"
 #include "cli_common/progress_display.h"
 #include "files/utf8_path.h"
+#include "getjob/job_values.h"
 #include "job/job_context.h"
 #include "job/space_check.h"
 #include "toolkit/toolkit.h"
@@ -98,6 +104,9 @@ public:
     // program answers more itself.
     virtual std::unique_ptr<HeadlessToolkit> make_toolkit(std::string output, std::ostream& err,
                                                           ProgressDisplay& progress);
+
+    // The keys of the job's job files, for the warnings of step 2.
+    virtual FormDescription job_file_form() const = 0;
 
     // Reads and checks the job file named on the command line, keeping what
     // the report and the run need. False when the job is refused, its

@@ -74,7 +74,8 @@ void run_job_loop(WindowToolkit& tk, Window& root, const std::string& OS, bool s
                 if (!root.exists()) return;
                 stage = "job form";
                 auto settings_frame = tk.make_frame(root, {Side::Bottom});
-                const FormSettings form = program.form(paths, OS, job.user_pars);
+                FormSettings form = program.form(paths, OS, job.unsubmitted);
+                form.job_pars.warn = [&log](const std::string& warning) { log.warn(" Warning: " + warning); };
                 root.set_opacity(1.0);
                 job = getjob(tk, form.form, form.job_pars, *settings_frame);
                 settings_frame->destroy();

@@ -51,9 +51,9 @@ struct DesktopProgram {
     PathsRecord paths;             // the remembered folders' names and defaults, in file order
     std::string job_stage;         // the job's stage in a failure's trace ("pattern job")
     // The form and its settings for the next showing of the form;
-    // `unsubmitted`: the values the last showing in this pass gave back
-    // without a submit (a folder dialog cancelled, an entry refused), else
-    // empty.
+    // `unsubmitted`: the values the last showing in this pass held when it
+    // went back without a submit (JobResult::unsubmitted: an entry refused,
+    // a folder dialog cancelled), else empty.
     std::function<FormSettings(const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted)>
         form;
     // Runs one submitted job. Failures it throws end the loop.
@@ -73,7 +73,10 @@ void make_buttons(toolkit::WindowToolkit& tk, toolkit::Window& root,
 // "Could not identify operating system." and throws ProgramExit{0} before
 // anything is logged. Reads the paths file and writes it back at once; then
 // passes: status "Settings", the form (again while cancelled or refused), the
-// job, " Job completed" and the end-of-job choice. Returns when the user
+// job, " Job completed" and the end-of-job choice. Each line of an opened
+// job file that is not read as written is logged
+// (` Warning: job file "<path>": unknown key "scal" in line 6 (did you mean
+// "scale"?)`). Returns when the user
 // quits, after one job on macOS, after a failure (logged, then shown unless
 // it showed its own box), or when the main window was closed.
 void run_job_loop(toolkit::WindowToolkit& tk, toolkit::Window& root, const std::string& OS, bool script,

@@ -13,10 +13,10 @@ ValueTable interlace_values() {
     return {
         {.key = "seq", .label = "Choose the folder of the image sequence", .kind = Folder, .def = empty,
          .required = "the folder of the numbered images"},
-        {.key = "format", .kind = Choice, .def = std::string("png"),
+        {.key = "format", .label = "Image format", .kind = Choice, .def = std::string("png"),
          .choices = {{"PNG", "png"}, {"JPEG (.jpg)", "jpg"}, {"JPEG (.jpeg)", "jpeg"}, {"TIFF (.tif)", "tif"},
                      {"TIFF (.tiff)", "tiff"}}},
-        {.key = "dir", .kind = Choice, .def = std::string("LR"),
+        {.key = "dir", .label = "Viewing direction", .kind = Choice, .def = std::string("LR"),
          .choices = {{"Left to right", "LR"}, {"Right to left", "RL"}}},
         {.key = "lpic", .label = "Lens pitch (lenses/inch)", .def = empty, .lower = {1},
          .rule = "the lens pitch must be at least 1 lens per inch", .required = "the lens pitch (lenses per inch)"},
@@ -31,7 +31,7 @@ ValueTable interlace_values() {
          .rule = "the frame height must be more than 0 mm", .required = "the frame height (mm)"},
         {.key = "marginv", .label = "Vertical margin (mm)", .def = std::int64_t{0}, .lower = {0},
          .rule = "the vertical margin cannot be negative"},
-        {.key = "tpos", .kind = Choice, .def = std::string("int"),
+        {.key = "tpos", .label = "Room for the targets", .kind = Choice, .def = std::string("int"),
          .choices = {{"Targets inside the frame", "int"}, {"Half a target beside each side", "ec"},
                      {"A target beside each side", "ext"}}},
         {.key = "nsteps", .label = "Target steps (0: no targets)", .kind = Whole, .def = std::int64_t{0},
@@ -41,7 +41,7 @@ ValueTable interlace_values() {
         {.key = "d", .label = "Hairline step (columns)", .def = std::int64_t{1}, .lower = {0},
          .rule = "the hairline step cannot be negative"},
         {.key = "comment", .label = "Comment", .kind = Text, .def = empty},
-        {.key = "sampling", .kind = Choice, .def = std::string("bicubic"),
+        {.key = "sampling", .label = "Sampling across the lenses", .kind = Choice, .def = std::string("bicubic"),
          .choices = {{"Bicubic: smooth, views blend at their edges", "bicubic"},
                      {"Nearest: pure views at the exact pitch", "nearest"}}},
         {.key = "phase", .label = "Lens phase (lenses, nearest only)", .def = std::int64_t{0}, .lower = {0},
@@ -53,10 +53,7 @@ FormDescription interlace_job_file_form() { return form_of(interlace_values()); 
 
 FormDescription interlace_form() {
     ValueTable shown = interlace_values();
-    // The sampling and its phase are job-file keys until the form offers them.
-    std::erase_if(shown, [](const ValueRule& row) {
-        return row.key == "seq" || row.key == "sampling" || row.key == "phase";
-    });
+    std::erase_if(shown, [](const ValueRule& row) { return row.key == "seq"; });
     return form_of(shown);
 }
 

@@ -89,9 +89,10 @@ CanvasGeometry canvas_of(const InterlaceJob& job, int nim) {
                                 .tpos = job.tpos,
                                 .nsteps = job.nsteps});
     } catch (const SequenceTooLong&) {
+        // The least density without the product's rounding noise ("360.72", not "360.71999999999997").
         refuse("ppi " + number_text(job.ppi) + ": too low for " + std::to_string(nim) + " views at " +
                number_text(job.lpic) + " lpi; each view needs more than half a pixel per lens, so more than " +
-               number_text(job.lpic * nim / 2) + " ppi");
+               number_text(round_to_decimals(job.lpic * nim / 2, 6)) + " ppi");
     } catch (const CanvasOutOfRange& e) {
         // The column width passes the largest side before it is rounded.
         if (e.size == CanvasSize::ColumnWidth && std::holds_alternative<double>(e.value))

@@ -11,6 +11,7 @@
 #include "interlace/interlaced_rows.h"
 #include "job/deliver_image.h"
 #include "job/job_refused.h"
+#include "job/save_until_written.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra {
@@ -74,7 +75,10 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
                           .what = "image",
                           .saving = "Saving...",
                           .saved_log = [](const std::string& name) { return " Saved " + name; },
-                          .saved_status = [](const std::string&) { return std::string("Image saved."); }},
+                          // A command line names the file in its own last line.
+                          .saved_status = [streamed = common.stream_to.has_value()](const std::string& name) {
+                              return streamed ? std::string("Image saved.") : "Image saved to " + shown_path(name);
+                          }},
                          {.drawn = [&views] { views.reset(); }, .stage_done = {}});
 }
 

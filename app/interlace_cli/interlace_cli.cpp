@@ -10,6 +10,7 @@
 #include "cli_common/command_line.h"
 #include "cli_common/image_job_program.h"
 #include "files/utf8_path.h"
+#include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
 #include "interlace/interlace_plan.h"
 #include "interlace/run_interlace_job.h"
@@ -98,6 +99,8 @@ public:
                                                        cli::ProgressDisplay& progress) override {
         return std::make_unique<CliToolkit>(std::move(output), err, progress, keep_direction_);
     }
+
+    FormDescription job_file_form() const override { return interlace_job_file_form(); }
 
     bool read_job(const std::string& job_file, std::ostream&) override {
         job_ = read_interlace_job_file(utf8_path(job_file));

@@ -1,12 +1,16 @@
 #include "interlace_desktop/interlace_program.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 #include "files/utf8_path.h"
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
 #include "job/job_refused.h"
+#include "platform/pictures_folder.h"
 
 namespace lenvra::interlace_desktop {
 
@@ -20,37 +24,65 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
     s.job_pars.title = "Open interlacing job file";
     s.job_pars.initialdir = path_value(paths, "job");
     s.job_pars.label_width = OS == "macOS" ? 26 : 30;
+    s.job_pars.save_offer_later = true;  // made by the job, once its checks have passed
     s.form = interlace_job_file_form();
     // A job file without "seq" (or no job file) starts the folder dialog in
     // the folder of the last job.
     for (Field& f : s.form.fields)
         if (f.key == "seq") f.def = path_value(paths, "seq");
-    for (Field& f : s.form.fields)
-        if (const JobValue* v = find_value(start, f.key)) f.def = *v;
-    for (ButtonGroup& g : s.form.groups)
-        if (const JobValue* v = find_value(start, g.name)) g.def = job_value_text(*v);
+    s.form = starting_with(std::move(s.form), start);
     return s;
 }
 
 namespace {
 
-desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass) {
+// The folder of a job file the job came from or was saved as; nothing for
+// none ("") and for the initial folder the form gives back unchanged.
+void remember_job_file(PathsRecord& paths, const std::string& jobfile) {
+    if (jobfile.empty() || jobfile == path_value(paths, "job")) return;
+    set_path(paths, "job", folder_of(jobfile));
+}
+
+// Where the image's save dialog starts: the last output folder, else the
+// user's pictures folder, while either exists. Not the folder the last
+// dialog showed, which may be the sequence's and not writable.
+std::string save_folder(const PathsRecord& paths, const std::filesystem::path& pictures) {
+    std::error_code ec;
+    const std::string out = path_value(paths, "out");
+    if (!out.empty() && std::filesystem::is_directory(utf8_path(out), ec)) return out;
+    if (!pictures.empty() && std::filesystem::is_directory(pictures, ec)) return path_text(pictures);
+    return out;
+}
+
+desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, const std::filesystem::path& pictures) {
     auto& log = pass.log;
-    set_path(pass.paths, "job", folder_of(submitted.jobfile));
+    remember_job_file(pass.paths, submitted.jobfile);
     const std::string seq = text_value(submitted.user_pars, "seq");
     set_path(pass.paths, "seq", seq);
 
+    // The job's own copy of the folders: its save dialog may start in the
+    // pictures folder, which is remembered only once an image is saved there.
+    PathsRecord job_paths = pass.paths;
+    set_path(job_paths, "out", save_folder(pass.paths, pictures));
     InterlaceJobContext ctx{.common = {.tk = pass.tk,
                                        .info = *pass.ui.info,
                                        .info_frame = *pass.ui.info_frame,
                                        .root = pass.root.handle(),
-                                       .paths = pass.paths,
-                                       .paths_file = pass.paths_file,
+                                       .paths = job_paths,
+                                       .paths_file = {},  // stored below, with the save offer's job folder
                                        .log = [&log](const std::string& m) { log.info(m); },
                                        .memory_available = {},
                                        .stream_to = {},  // held until the save dialog
                                        .compression = TiffCompression::None},
                             .planned = {}};
+    // Changed values are offered for saving once the folder, the images'
+    // headers and the sizes have passed the job's checks, so that a job
+    // refused for them is not saved.
+    ctx.planned = [&](const InterlacePlan&) {
+        if (submitted.save_offer)
+            remember_job_file(pass.paths,
+                              offer_to_save(pass.tk, *submitted.save_offer, submitted.user_pars, pass.root.handle()));
+    };
     try {
         InterlaceJob job;
         try {
@@ -61,10 +93,14 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass) {
             throw;
         }
         log.info(" Interlacing " + seq);
-        if (run_interlace_job(job, ctx).empty()) {
+        const std::string saved = run_interlace_job(job, ctx);
+        if (saved.empty()) {
             log.info(" Image not saved");
             ctx.common.set_status("Image not saved.");
+        } else {
+            set_path(pass.paths, "out", path_value(job_paths, "out"));
         }
+        savepaths(pass.paths, pass.paths_file);
     } catch (const JobRefused& refusal) {
         // Its box has been shown; the values can be mended in a new form.
         log.info(std::string(" Job refused: ") + refusal.what());
@@ -75,7 +111,7 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass) {
 
 }  // namespace
 
-desktop::DesktopProgram interlace_program() {
+desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures) {
     desktop::DesktopProgram p;
     p.name = kTitle;
     p.log_name = kLogName;
@@ -100,8 +136,8 @@ desktop::DesktopProgram interlace_program() {
         }
         return interlace_settings(paths, OS, start);
     };
-    p.run_job = [refused](const JobResult& submitted, desktop::JobPass& pass) {
-        const desktop::JobEnd end = run_job(submitted, pass);
+    p.run_job = [refused, pictures](const JobResult& submitted, desktop::JobPass& pass) {
+        const desktop::JobEnd end = run_job(submitted, pass, pictures);
         *refused = end == desktop::JobEnd::form_again ? submitted.user_pars : JobRecord();
         return end;
     };
@@ -109,7 +145,8 @@ desktop::DesktopProgram interlace_program() {
 }
 
 void run_interlace_program(WindowToolkit& tk, const desktop::StartupEnvironment& start) {
-    desktop::run_desktop_program(tk, start, interlace_program());
+    const auto pictures = platform::pictures_folder(platform::platform_tag(start.description), start.env);
+    desktop::run_desktop_program(tk, start, interlace_program(pictures.value_or(std::filesystem::path())));
 }
 
 }  // namespace lenvra::interlace_desktop

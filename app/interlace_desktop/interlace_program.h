@@ -6,6 +6,8 @@
 // (on macOS it ends after one job).
 #pragma once
 
+#include <filesystem>
+
 #include "desktop_common/job_loop.h"
 #include "desktop_common/startup.h"
 #include "paths/paths.h"
@@ -24,22 +26,29 @@ PathsRecord default_paths();
 
 // The form: every value of an interlacing job file, the sequence folder
 // chosen in its folder dialog after Submit (starting in the job file's
-// "seq", else in the remembered sequence folder); job files saved from it
-// hold every key in job-file order.
+// "seq", else in the remembered sequence folder); its save offer is left to
+// the job (JobPars::save_offer_later); job files saved from it hold every
+// key in job-file order.
 // `start`: values the form shows in place of its defaults (a refused job's,
 // so that they can be mended rather than typed again).
 desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
                                          const JobRecord& start = {});
 
 // The program: "Lenvra Interlace", its log and paths files, a 380 x 780
-// window. A job refused for its values, its size or its images shows its
-// error box and the form comes again, holding the refused values (as it
-// does after its folder dialog was cancelled); any other failure is logged as two
-// error records, shown in an error box and ends the loop. A job whose image
-// was not saved (the save dialog cancelled) says so in its status text.
-desktop::DesktopProgram interlace_program();
+// window. Changed values are offered for saving as a job file once the job
+// has checked them, the folder and the images' headers, before any pixel. A
+// job refused for its values, its size or its images shows its error box and
+// the form comes again, holding the refused values (as it does after refused
+// entries or a cancelled folder dialog); any other failure is logged as two
+// error records, shown in an error box and ends the loop. The image's save
+// dialog starts in the last output folder, else in `pictures` (the user's
+// pictures folder), while either exists; "Image saved to <path>" follows a
+// save, "Image not saved." a cancelled dialog. The job folder is remembered
+// only from a job file opened or saved.
+desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures = {});
 
-// Start-up, the loop, and the main window destroyed when it returns.
+// Start-up, the loop, and the main window destroyed when it returns; the
+// pictures folder is the platform's for the start's environment.
 void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start);
 
 }  // namespace lenvra::interlace_desktop

@@ -62,13 +62,17 @@ public:
     void add_job_options(CLI::App& app) override { add_pattern_job_options(app, options_); }
     void add_run_options(CLI::App& app) override { add_pattern_run_options(app, options_); }
 
+    FormDescription job_file_form() const override { return pattern_form(); }
+
     bool read_job(const std::string& job_file, std::ostream& err) override {
         const CheckResult checked = checked_job_values(job_file);
         if (!checked.ok()) {
             // The form's text; on a command line there is no form to show
-            // which field is empty, so the message names it.
+            // which field is empty or what its range is, so the message
+            // names them.
             err << checked.failure->title << ": " << checked.failure->text;
             if (checked.failure->title == "Job error") err << " (missing: " << checked.failure->key << ')';
+            if (!checked.failure->range.empty()) err << " (" << checked.failure->range << ')';
             err << '\n';
             return false;
         }

@@ -1,5 +1,7 @@
 #include "pattern_desktop/pattern_program.h"
 
+#include <utility>
+
 #include "pattern_desktop/settings.h"
 
 namespace lenvra::desktop {
@@ -13,8 +15,12 @@ DesktopProgram pattern_program(const JobRunner& run_job) {
     p.height = 500;
     p.paths = {{"job", ""}, {"out", ""}};
     p.job_stage = "pattern job";
-    p.form = [](const PathsRecord& paths, const std::string& OS, const JobRecord&) {
-        return settings(paths, OS);  // each showing from the defaults or a job file
+    p.form = [](const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted) {
+        // After refused entries the form starts with what was typed, so that
+        // it can be mended rather than typed again.
+        FormSettings s = settings(paths, OS);
+        s.form = starting_with(std::move(s.form), unsubmitted);
+        return s;
     };
     p.run_job = [run_job](const JobResult& submitted, JobPass& pass) {
         PatternJobContext ctx{.common = {.tk = pass.tk,

@@ -39,6 +39,10 @@ public:
     void add_job_options(CLI::App& app) override { app.add_option("--size", size_, "the size")->option_text("N"); }
     void add_run_options(CLI::App& app) override { app.add_flag("--slow", slow_, "take one's time"); }
 
+    FormDescription job_file_form() const override {
+        return {{{"size", "Size", std::string(), "float", 1, 100}}, {}};
+    }
+
     bool read_job(const std::string& job_file, std::ostream& err) override {
         steps.push_back("read " + job_file);
         job_ = job_file;
@@ -193,6 +197,43 @@ TEST_F(ImageJobProgramTest, EachOutcomeHasItsStatusItsMessageAndItsSteps) {
     }
 }
 
+// Lines of the job file that are not read as written: each a warning before
+// the job goes on as before, or with --strict an error that refuses it
+// before it is read.
+TEST_F(ImageJobProgramTest, JobFileLinesNotReadAsWrittenAreWarningsOrWithStrictErrors) {
+    testing::write_bytes(dir / "job.txt", "size:3\nSize:4\nsize:5\n");
+    testing::write_bytes(dir / "clean.txt", "size:3\n");
+    const std::string lines[] = {"unknown key \"Size\" in line 2 (did you mean \"size\"?)\n",
+                                 "key \"size\" in lines 1 and 3: the value of line 3 is used\n"};
+    const std::string warned = "Warning: " + lines[0] + "Warning: " + lines[1];
+    const std::string refused = "Error: " + lines[0] + "Error: " + lines[1];
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::size_t steps;  // how many steps the program was asked to take
+    };
+    const Case cases[] = {
+        {{"@/job.txt", "-o", "@/out.tif"}, kDone, warned + "Drawing...\nPicture saved.\n", 2},
+        {{"@/job.txt", "--geometry"}, kDone, warned, 2},
+        {{"@/job.txt", "-o", "@/out.tif", "--quiet"}, kDone, warned, 2},
+        {{"@/job.txt", "-o", "@/out.tif", "--strict"}, kFailed, refused, 0},
+        {{"@/job.txt", "--geometry", "--strict"}, kFailed, refused, 0},
+        {{"@/clean.txt", "-o", "@/out.tif", "--strict"}, kDone, "Drawing...\nPicture saved.\n", 2},
+        // A file that cannot be read is the job reader's to report.
+        {{"broken", "-o", "@/out.tif", "--strict"}, kFailed, "fake-job: cannot read \"broken\"\n", 1},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Outcome r = run(c.args, false);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, here(c.err));
+        EXPECT_EQ(r.steps.size(), c.steps);
+    }
+}
+
 TEST_F(ImageJobProgramTest, HelpListsTheProgramsOptionsAmongTheSharedOnesAndVersionItsName) {
     const Outcome help = run({"--help"}, false);
     EXPECT_EQ(help.status, kDone);
@@ -204,7 +245,7 @@ TEST_F(ImageJobProgramTest, HelpListsTheProgramsOptionsAmongTheSharedOnesAndVers
     std::size_t at = 0;
     for (const char* part : {"  JOBFILE                 the job file\n", "  -o,--output OUT.tif", "  --size N",
                              "  --geometry              print the picture's size as JSON\n", "  --quiet",
-                             "  --slow                  take one's time\n", kExitStatusHelp}) {
+                             "  --strict", "  --slow                  take one's time\n", kExitStatusHelp}) {
         const std::size_t found = help.out.find(part, at);
         ASSERT_NE(found, std::string::npos) << part << " after " << at << " in\n" << help.out;
         at = found;

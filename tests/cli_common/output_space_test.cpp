@@ -31,6 +31,7 @@ public:
                            .image_noun = "picture"}),
           planned_(planned) {}
 
+    FormDescription job_file_form() const override { return {}; }
     bool read_job(const std::string&, std::ostream&) override { return true; }
     void report_geometry(toolkit::Toolkit&, std::ostream& out) override { out << "{}\n"; }
     std::optional<PlannedTiff> planned_tiff(TiffCompression) override {

@@ -194,6 +194,59 @@ TEST_F(Program, RefusedEntriesShowTheFormAgainWithStatusSettings) {
     EXPECT_EQ(status, "Settings");
 }
 
+// Lines of an opened job file that are not read as written are logged; the
+// job goes on with what the file reads as.
+TEST_F(Program, LinesOfAJobFileNotReadAsWrittenAreLogged) {
+    testing::write_bytes(home / "jobs" / "typo.txt", std::string(kCompleteJob) + "scal:0.05\ntheme:dark\n");
+    tk.paths = {home.text("jobs/typo.txt")};
+    tk.click("Submit");
+    tk.click("Quit");
+    run();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(text_value(runs[0].user_pars, "Theme"), "bright");
+    const std::string file = "job file \"" + home.text("jobs/typo.txt") + "\": ";
+    const auto records = log();
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[2], " Warning: " + file + "unknown key \"scal\" in line 10 (did you mean \"scale\"?)");
+    EXPECT_EQ(records[3], " Warning: " + file + "unknown key \"theme\" in line 11 (did you mean \"Theme\"?)");
+}
+
+// The form after refused entries holds what was typed, the refused entry
+// included, so that only that one needs mending; the job then runs with it.
+TEST_F(Program, RefusedEntriesComeBackInTheNextFormToBeMended) {
+    tk.paths = {"", ""};  // no job file, twice
+    tk.type("Printing density (pixels/inch)", "700");
+    tk.type("Pattern width (mm)", "4OO");
+    tk.type("Pattern height (mm)", "10");
+    tk.type("Center lpi value (1/inch)", "25");
+    tk.type("Comment", "strip one");
+    tk.choose("Center");
+    tk.click("Submit");
+    std::vector<std::string> shown;
+    bool center = false;
+    tk.then([&] {
+        for (const char* label : {"Printing density (pixels/inch)", "Pattern width (mm)", "Pattern height (mm)",
+                                  "Center lpi value (1/inch)", "Comment"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (auto* radio : tk.find_all(WidgetKind::Radio))
+            if (radio->text == "Center") center = radio->selected();
+    });
+    tk.type("Pattern width (mm)", "400");
+    tk.answers = {false};  // "Save job?" No
+    tk.click("Submit");
+    tk.click("Quit");
+    run();
+    ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_EQ(tk.of_kind(Kind::Error)[0].title, "Job error");
+    EXPECT_EQ(shown, (std::vector<std::string>{"700.0", "4OO", "10.0", "25.0", "strip one"}));
+    EXPECT_TRUE(center);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(number_value(runs[0].user_pars, "fw"), 400.0);
+    EXPECT_EQ(text_value(runs[0].user_pars, "comment"), "strip one");
+    EXPECT_EQ(text_value(runs[0].user_pars, "Mode"), "center");
+    EXPECT_EQ(tk.of_kind(Kind::Question).size(), 1u);
+}
+
 TEST_F(Program, AJobEndsWithTheChoiceThenQuit) {
     submit_job();
     std::string layout;

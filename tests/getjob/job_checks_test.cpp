@@ -137,6 +137,26 @@ TEST(CheckEntries, MissingEntriesCountAsEmptyText) {
     EXPECT_EQ(refused.failure->title, "Job error");
 }
 
+// A value out of range comes with the field's range in words, for a message
+// that has no form beside it; a missing number has none to give.
+TEST(CheckEntries, AValueOutOfRangeComesWithItsRangeInWords) {
+    const struct {
+        double minimum, maximum;
+        const char* words;
+    } ranges[] = {
+        {100, 20000, "100 to 20000"}, {0.0001, 1, "0.0001 to 1"}, {100, inf, "at least 100"},
+        {0.5, inf, "at least 0.5"},   {-inf, 5, "at most 5"},     {-inf, inf, "any number"},
+        {1e17, inf, "at least 1e+17"}, {-2.5, 0, "-2.5 to 0"},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.words);
+        EXPECT_EQ(range_text({"x", "X", std::string(), "float", r.minimum, r.maximum}), r.words);
+    }
+    const FormDescription form = application_form();
+    EXPECT_EQ(check_entries(form, with_entry("ppi", "50"), group_values).failure->range, "at least 100");
+    EXPECT_EQ(check_entries(form, with_entry("scale", "2"), group_values).failure->range, "0.0001 to 1");
+    EXPECT_EQ(check_entries(form, with_entry("ppi", "abc"), group_values).failure->range, "");
+}
 
 // ---- loaded values, checked as the form checks its entries -------------
 

@@ -208,6 +208,72 @@ TEST(ReadJobFile, OnlyRegularFilesUpToOneMebibyteAreRead) {
               (1u << 20) - example_then_comment.size());
 }
 
+std::vector<std::string> warnings_of(const TempFolder& tmp, const std::string& bytes) {
+    write_bytes(tmp / "job.txt", bytes);
+    std::vector<std::string> texts;
+    for (const JobFileWarning& w : job_file_warnings(tmp / "job.txt", application_form())) texts.push_back(w.text);
+    return texts;
+}
+
+// What is read stays as specified; beside it, each line that is not read as
+// it may have been meant is named, with the key it was most likely meant to be.
+TEST(JobFileWarnings, NameUnknownKeysTheirLineAndTheNearestKeyAndRepeatedKeys) {
+    using Texts = std::vector<std::string>;
+    const struct {
+        std::string bytes;
+        Texts warnings;
+    } cases[] = {
+        {example_file, {}},
+        {"# notes\n\n  \nppi:700\n", {}},  // notes and blank lines are no keys
+        {"marginh", {}},                   // a last line naming its key
+        {"ppi:700\nscal:0.05\n", {"unknown key \"scal\" in line 2 (did you mean \"scale\"?)"}},
+        {"mode:center\n", {"unknown key \"mode\" in line 1 (did you mean \"Mode\"?)"}},
+        {"THEME:dark\n", {"unknown key \"THEME\" in line 1 (did you mean \"Theme\"?)"}},
+        {" ppi:700\n", {"unknown key \" ppi\" in line 1 (did you mean \"ppi\"?)"}},
+        {"ppi :700\n", {"unknown key \"ppi \" in line 1 (did you mean \"ppi\"?)"}},
+        {"dpi:700\n", {"unknown key \"dpi\" in line 1 (did you mean \"ppi\"?)"}},
+        {"comments:x\n", {"unknown key \"comments\" in line 1 (did you mean \"comment\"?)"}},
+        {"colour:red\n", {"unknown key \"colour\" in line 1"}},
+        {":700\n", {"unknown key \"\" in line 1"}},
+        {"\x1b[2J:1\n", {"unknown key \"\\x1b[2J\" in line 1"}},
+        {"ppi=700\n", {"line 1 (\"ppi=700\") has no \":\" and is not read (did you mean \"ppi:\"?)"}},
+        {"marginh\r\nppi:700", {"line 1 (\"marginh\") has no \":\" and is not read (did you mean \"marginh:\"?)"}},
+        {"ppi:700\nfw:400\nppi:600\n", {"key \"ppi\" in lines 1 and 3: the value of line 3 is used"}},
+        {"Mode:edge\nMode:center\r\nMode:edge\rfw:1\n",
+         {"key \"Mode\" in lines 1, 2 and 3: the value of line 3 is used"}},
+        {"ppi:1\nppi:2\nppi:3\nppi:4\nppi:5\nfw:1\nppi:6\n",
+         {"key \"ppi\" in 6 lines (1 to 7): the value of line 7 is used"}},
+        {"ppi:700\nscal:1\nppi:600\nlpi:25\n",
+         {"unknown key \"scal\" in line 2 (did you mean \"scale\"?)",
+          "key \"ppi\" in lines 1 and 3: the value of line 3 is used",
+          "unknown key \"lpi\" in line 4 (did you mean \"lpic\"?)"}},
+    };
+    TempFolder tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(warnings_of(tmp, c.bytes), c.warnings);
+        EXPECT_EQ(read_job_file(tmp / "job.txt", application_form()), read_bytes_as_job(tmp, c.bytes));
+    }
+}
+
+TEST(JobFileWarnings, AreListedUpToALimitThenCounted) {
+    TempFolder tmp;
+    std::string bytes;
+    for (int i = 0; i < 25; ++i) bytes += "x:1\n";
+    std::vector<std::string> texts = warnings_of(tmp, bytes);
+    ASSERT_EQ(texts.size(), kJobFileWarningsShown + 1);
+    EXPECT_EQ(texts.front(), "unknown key \"x\" in line 1");
+    EXPECT_EQ(texts[kJobFileWarningsShown - 1], "unknown key \"x\" in line 20");
+    EXPECT_EQ(texts.back(), "and 5 more such lines");
+    // A file of a mebibyte of such lines: the same few lines of warnings.
+    bytes.clear();
+    while (bytes.size() < (1u << 20) - 64) bytes += std::string(60, 'k') + ":\n";
+    texts = warnings_of(tmp, bytes);
+    ASSERT_EQ(texts.size(), kJobFileWarningsShown + 1);
+    EXPECT_EQ(texts.back(), "and " + std::to_string(bytes.size() / 62 - kJobFileWarningsShown) + " more such lines");
+    EXPECT_THROW(job_file_warnings(tmp / "missing.txt", application_form()), std::runtime_error);
+}
+
 TEST(WriteJobFile, WritesTheNineLineExampleAndReadsItBack) {
     TempFolder tmp;
     write_job_file(tmp / "job.txt", example_values);

@@ -140,6 +140,50 @@ TEST(JobValueReader, AFolderIsRequiredTakenInTheBaseWhenRelativeAndMustExist) {
               "seq \"file.txt\": no such folder (\"" + (base / "file.txt").string() + "\")");
 }
 
+// Values come from outside: a refusal shows control characters, a NUL and
+// bytes that are no UTF-8 escaped, and a long value cut, so that nothing
+// reaches a terminal raw and nothing cuts the message short.
+TEST(JobValueReader, RefusalsQuoteOutsideTextSafely) {
+    testing::TempFolder dir;
+    fs::create_directories(dir / "frames");
+    const ValueTable table = fixture_table();
+    const std::string nul_after_folder("frames\0/x", 9);
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    const struct {
+        const char* key;
+        std::string value;
+        std::string refusal;
+    } cases[] = {
+        {"dir", "\x1b[31mRL", "dir \"\\x1b[31mRL\": must be LR or RL"},
+        {"dir", std::string("RL\0x", 4), "dir \"RL\\x00x\": must be LR or RL"},
+        {"dir", "L\xffR", "dir \"L\\xffR\": must be LR or RL"},
+        {"dir", std::string(100, 'x'), "dir \"" + std::string(60, 'x') + "\xE2\x80\xA6\": must be LR or RL"},
+        {"w", "1\n2", "w \"1\\n2\": not a number"},
+        {"seq", "\x1b]0;title\x07", "seq \"\\x1b]0;title\\x07\": no such folder (\"" + dir.text() + separator +
+                                         "\\x1b]0;title\\x07\")"},
+        // The system would read the name up to the NUL, an existing folder.
+        {"seq", nul_after_folder, "seq \"frames\\x00/x\": a folder's name cannot hold a NUL byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const JobValueReader read(table, {{c.key, c.value}});
+        const std::string refusal = outcome([&] {
+            if (std::string(c.key) == "dir") read.choice(c.key);
+            else if (std::string(c.key) == "w") read.number(c.key);
+            else read.folder(c.key, dir.path());
+        });
+        EXPECT_EQ(refusal, c.refusal);
+    }
+}
+
+// A relative base (a job file named relative to the current folder): the
+// refusal names the folder looked for as a whole path.
+TEST(JobValueReader, AMissingFolderIsNamedAsAWholePath) {
+    const JobValueReader read(fixture_table(), {{"seq", std::string("nofolder")}});
+    EXPECT_EQ(outcome([&] { read.folder("seq", "jobs"); }),
+              "seq \"nofolder\": no such folder (\"" + (fs::current_path() / "jobs" / "nofolder").string() + "\")");
+}
+
 TEST(JobValueReader, AKeyTheTableLacksOrOfAnotherKindIsTheCallersMistake) {
     const JobValueReader read(fixture_table(), {{"x", 1.0}});
     EXPECT_THROW(read.number("x"), std::logic_error);

@@ -61,7 +61,8 @@ TEST(FormOfTable, EachKindItsFieldAndChoicesAmongFieldsTheirGroupsWhileTheFileKe
     using enum ValueKind;
     const ValueTable table = {
         {.key = "seq", .label = "Folder", .kind = Folder},
-        {.key = "dir", .kind = Choice, .def = std::string("LR"), .choices = {{"Left", "LR"}, {"Right", "RL"}}},
+        {.key = "dir", .label = "Direction", .kind = Choice, .def = std::string("LR"),
+         .choices = {{"Left", "LR"}, {"Right", "RL"}}},
         {.key = "w", .label = "Width", .lower = {0, false}, .upper = {5, false}},
         {.key = "v", .label = "Other density", .kind = OptionalNumber, .lower = {100}},
         {.key = "n", .label = "Steps", .kind = Whole, .def = std::int64_t{0}, .lower = {0}},
@@ -77,7 +78,7 @@ TEST(FormOfTable, EachKindItsFieldAndChoicesAmongFieldsTheirGroupsWhileTheFileKe
         {"seq", "folder", 0, 0},
         {"w", "float", 0, 5},  // an open end is the form's bound all the same
         {"v", "text", 0, 0},   // a text entry, so that it may be left empty
-        {"n", "float", 0, inf},
+        {"n", "whole", 0, inf},  // a numeric field whose whole values stay whole
         {"note", "text", 0, 0},
     };
     ASSERT_EQ(form.fields.size(), std::size(want));
@@ -94,7 +95,9 @@ TEST(FormOfTable, EachKindItsFieldAndChoicesAmongFieldsTheirGroupsWhileTheFileKe
     EXPECT_EQ(form.groups[0].name, "dir");
     EXPECT_EQ(form.groups[0].buttons, table[1].choices);
     EXPECT_EQ(form.groups[0].def, "LR");
+    EXPECT_EQ(form.groups[0].shown_caption(), "Direction");  // the row's label
     EXPECT_EQ(form.groups[1].name, "mode");
+    EXPECT_EQ(form.groups[1].shown_caption(), "mode");  // no label: the key
     EXPECT_EQ(form.file_order, (std::vector<std::string>{"seq", "dir", "w", "v", "n", "mode", "note"}));
 }
 

@@ -11,6 +11,34 @@
 namespace lenvra {
 namespace {
 
+// A whole field's whole values are whole numbers, shown and saved as "5";
+// anything else, and every value of another field, stays a double.
+TEST(FieldNumber, KeepsWholeValuesOfWholeFieldsAsWholeNumbers) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Field whole{"n", "Steps", std::int64_t{0}, "whole", 0, inf};
+    const Field real{"a", "Width", std::int64_t{1}, "float", 0, inf};
+    const struct {
+        const Field& field;
+        double value;
+        JobValue kept;
+        const char* text;
+    } cases[] = {
+        {whole, 5.0, std::int64_t{5}, "5"},
+        {whole, -0.0, std::int64_t{0}, "0"},
+        {whole, 2.5, 2.5, "2.5"},
+        {whole, 9223372036854775808.0, 9223372036854775808.0, "9.223372036854776e+18"},
+        {whole, inf, inf, "inf"},
+        {real, 5.0, 5.0, "5.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const JobValue v = field_number(c.field, c.value);
+        EXPECT_EQ(v.index(), c.kept.index());
+        EXPECT_TRUE(job_value_equal(v, c.kept));
+        EXPECT_EQ(job_value_text(v), c.text);
+    }
+}
+
 TEST(JobValueEqual, ComparesNumbersByValueAndTextsExactly) {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();

@@ -9,6 +9,7 @@
 
 #include "getjob/application_form.h"
 #include "getjob/getjob.h"
+#include "getjob/job_file.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -302,6 +303,62 @@ TEST_F(JobForm, ValidSubmitGivesEveryRowOfTheResultTable) {
     }
 }
 
+// With the offer left to the caller the form asks nothing; the result
+// carries the offer when the values changed, which the caller makes once its
+// own checks have passed, with what getjob would have done.
+TEST_F(JobForm, ASaveOfferLeftToTheCallerIsMadeByOfferToSave) {
+    pars.save_offer_later = true;
+    struct Case {
+        const char* name;
+        bool open_file;
+        const char* comment;  // typed; nullptr: nothing
+        bool offer;
+        bool answer;          // to "Save job?"
+        Path before, after;   // jobfile from getjob, then from offer_to_save
+    };
+    const Case cases[] = {
+        {"file opened, unchanged", true, nullptr, false, false, Path::Opened, Path::Opened},
+        {"file opened, changed, No", true, "x", true, false, Path::Opened, Path::Opened},
+        {"file opened, changed, Yes", true, "x", true, true, Path::Opened, Path::Saved},
+        {"no file, No", false, nullptr, true, false, Path::Empty, Path::Empty},
+        {"no file, Yes", false, nullptr, true, true, Path::Empty, Path::Saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        const std::string opened = job_file(kCompleteJob, "opened.txt");
+        const std::string saved = dir.text("later.txt");
+        std::filesystem::remove(saved);
+        t.paths = {c.open_file ? opened : ""};
+        if (!c.open_file) {
+            t.type("Printing density (pixels/inch)", "700");
+            t.type("Pattern width (mm)", "400");
+            t.type("Pattern height (mm)", "10");
+            t.type("Center lpi value (1/inch)", "25");
+        }
+        if (c.comment) t.type("Comment", c.comment);
+        t.click("Submit");
+        const JobResult r = getjob(t, form, pars, *window);
+        ASSERT_TRUE(r.job_submitted);
+        EXPECT_TRUE(t.of_kind(Kind::Question).empty());
+        const auto path = [&](Path p) { return p == Path::Opened ? opened : p == Path::Saved ? saved : ""; };
+        EXPECT_EQ(r.jobfile, path(c.before));
+        ASSERT_EQ(r.save_offer.has_value(), c.offer);
+        if (!c.offer) continue;
+        t.answers = {c.answer};
+        t.paths.push_back(saved);
+        EXPECT_EQ(offer_to_save(t, *r.save_offer, r.user_pars, window->handle()), path(c.after));
+        EXPECT_EQ(t.of_kind(Kind::Question).size(), 1u);
+        EXPECT_EQ(t.of_kind(Kind::Question)[0].text, "Save job?");
+        EXPECT_EQ(std::filesystem::exists(saved), c.answer);
+        if (c.answer) {
+            EXPECT_EQ(t.of_kind(Kind::SaveFile).at(0).dialog.initialdir, "/start");
+            EXPECT_EQ(read_job_file(saved, form), r.user_pars);
+        }
+    }
+}
+
 TEST_F(JobForm, UnchangedDefaultsWithoutAFileReturnTheInitialFolder) {
     form = {{{"marginh", "Margin height (mm)", std::int64_t{5}, "float", 0, 10},
              {"comment", "Comment", std::string(), "text"}},
@@ -432,6 +489,79 @@ TEST_F(JobForm, ChecksReportOnlyTheFirstFailingFieldInABoxWithoutParent) {
         EXPECT_EQ(errors[0].text, c.text);
         EXPECT_EQ(errors[0].parent, nullptr);
         EXPECT_TRUE(t.of_kind(Kind::Question).empty());
+    }
+}
+
+// A refused Submit gives back, beside the specified values, everything the
+// form held: entries that read as numbers as numbers, any other as typed,
+// the groups' values; a form started with them shows them again.
+TEST_F(JobForm, ARefusedSubmitGivesBackWhatTheFormHeldToStartTheNextShowing) {
+    struct Case {
+        const char* name;
+        const char* fw;  // typed into "Pattern width (mm)"
+        const char* title;
+        JobValue held_fw;
+    };
+    const Case cases[] = {
+        {"no number", "4oo", "Job error", std::string("4oo")},
+        {"out of range", "9.5", "Input error", 9.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {""};
+        t.type("Printing density (pixels/inch)", " 720 ");
+        t.type("Pattern width (mm)", c.fw);
+        t.type("Comment", "first try");
+        t.choose("Center");
+        t.choose("Dark");
+        t.click("Submit");
+        const JobResult r = getjob(t, form, pars, *window);
+        ASSERT_FALSE(r.job_submitted);
+        EXPECT_EQ(t.of_kind(Kind::Error).at(0).title, c.title);
+        EXPECT_EQ(r.user_pars, (JobRecord{{"ppi", 720.0}}));  // as specified: the fields before
+        const JobRecord held{{"ppi", 720.0},     {"fw", c.held_fw},       {"fh", std::string()},
+                             {"marginh", 5.0},   {"lpic", std::string()}, {"scale", 0.1},
+                             {"comment", std::string("first try")},       {"Mode", std::string("center")},
+                             {"Theme", std::string("dark")}};
+        EXPECT_EQ(r.unsubmitted, held);
+
+        // The next showing, its job-file dialog cancelled, starts with them.
+        ScriptedToolkit again;
+        auto next_window = again.create_main_window();
+        again.paths = {""};
+        std::vector<std::string> shown;
+        std::vector<std::string> selected;
+        again.then([&] {
+            for (const char* label : {"Printing density (pixels/inch)", "Pattern width (mm)", "Pattern height (mm)",
+                                      "Margin height (mm)", "Comment"})
+                shown.push_back(again.entry_of(label).shown_text());
+            for (auto* radio : again.find_all(WidgetKind::Radio))
+                if (radio->selected()) selected.push_back(radio->text);
+        });
+        again.click("Cancel");
+        getjob(again, starting_with(form, r.unsubmitted), pars, *next_window);
+        EXPECT_EQ(shown, (std::vector<std::string>{"720.0", job_value_text(c.held_fw), "", "5.0", "first try"}));
+        EXPECT_EQ(selected, (std::vector<std::string>{"Center", "Dark"}));
+    }
+}
+
+TEST_F(JobForm, OnlyARefusedSubmitGivesAnythingBack) {
+    const EndCase cases[] = {
+        {"Quit", [](ScriptedToolkit& t) { t.click("Quit"); }, true},
+        {"Cancel", [](ScriptedToolkit& t) { t.click("Cancel"); }, false},
+        {"Submit", [](ScriptedToolkit& t) { t.click("Submit"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        auto window = t.create_main_window();
+        t.paths = {job_file(kCompleteJob)};
+        t.type("Comment", "typed");
+        t.answers = {false};
+        c.act(t);
+        EXPECT_TRUE(getjob(t, form, pars, *window).unsubmitted.empty());
     }
 }
 

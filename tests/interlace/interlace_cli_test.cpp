@@ -105,7 +105,7 @@ TEST_F(InterlaceCli, DirectionQuestionsArePrintedAndAnsweredYesUnlessKeepDirecti
 TEST_F(InterlaceCli, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, kDone);
-    for (const char* text : {"JOBFILE", "-o,--output", "--geometry", "--quiet", "--keep-direction", "--version",
+    for (const char* text : {"JOBFILE", "-o,--output", "--geometry", "--quiet", "--strict", "--keep-direction", "--version",
                              "Exit status:", "0  done", "1  the job was refused or failed", "2  the command line is wrong"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const Outcome version = run({"--version"});
@@ -163,6 +163,44 @@ TEST_F(InterlaceCli, ARefusedJobExitsWithOneAndOneLineNamingWhy) {
     const Outcome missing = run({dir.text("none.txt"), "-o", dir.text("a.tif")});
     EXPECT_EQ(missing.status, kFailed);
     EXPECT_NE(missing.err.find(dir.text("none.txt")), std::string::npos) << missing.err;
+}
+
+// A misspelt key is named with the one it was most likely meant to be, and
+// the job goes on without it; --strict refuses the file.
+TEST_F(InterlaceCli, AMisspeltKeyIsAWarningOrWithStrictAnError) {
+    write_job("typo.txt", "seq:frames\nlpic:40.3\nppi:300\nfw:40\nfh:30\nnstep:3\n");
+    const Outcome warned = run({dir.text("jobs/typo.txt"), "--geometry"});
+    EXPECT_EQ(warned.status, kDone);
+    EXPECT_EQ(warned.err, "Warning: unknown key \"nstep\" in line 6 (did you mean \"nsteps\"?)\n");
+    EXPECT_EQ(nlohmann::json::parse(warned.out)["tpatw"], 0);  // no targets: nsteps is its default, 0
+    const Outcome strict = run({dir.text("jobs/typo.txt"), "-o", dir.text("a.tif"), "--strict"});
+    EXPECT_EQ(strict.status, kFailed);
+    EXPECT_EQ(strict.err, "Error: unknown key \"nstep\" in line 6 (did you mean \"nsteps\"?)\n");
+    EXPECT_FALSE(fs::exists(dir / "a.tif"));
+}
+
+// Escape sequences and NULs in the job's texts reach the terminal escaped,
+// in one whole line; a NUL in the folder's name is no way to name a folder.
+TEST_F(InterlaceCli, HostileTextsInTheJobAreEscapedInItsOneLine) {
+    const std::string values = "lpic:40\nppi:300\nfw:40\nfh:30\n";
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {"seq:frames\nformat:\x1b[2Jpng", "Error: format \"\\x1b[2Jpng\": must be png, jpg, jpeg, tif or tiff\n"},
+        {"seq:frames\ndir:L\x1b]0;x\x07R", "Error: dir \"L\\x1b]0;x\\x07R\": must be LR or RL\n"},
+        {"seq:frames\ntpos:" + std::string("in\0t", 4), "Error: tpos \"in\\x00t\": must be int, ec or ext\n"},
+        {"seq:" + std::string("frames\0/x", 9), "Error: seq \"frames\\x00/x\": a folder's name cannot hold a NUL byte\n"},
+        {"seq:\x1b[31mred", "Error: seq \"\\x1b[31mred\": no such folder (\"" + dir.text("jobs") + "/\\x1b[31mred\")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        write_job("hostile.txt", c.line + "\n" + values);
+        const Outcome r = run({dir.text("jobs/hostile.txt"), "--geometry"});
+        EXPECT_EQ(r.status, kFailed);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(InterlaceCli, AFrameWithAHostileHeaderFailsWithOneNamingTheFile) {

@@ -76,9 +76,10 @@ TEST_F(InterlaceProgram, AWholeJobFromTheFormToTheSavedTiff) {
     for (const auto& e : tk.of_kind(Kind::Redraw)) shown.push_back(e.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"Checking the sequence...", "Reading images...", "Interlacing...",
                                                "Adding targets...", "Calibrating...", "Job completed.", "Saving...",
-                                               "Image saved."}));
+                                               "Image saved to " + home.text("out/picture.tif")}));
+    // No job file was opened or saved: no job folder to remember.
     EXPECT_EQ(testing::read_bytes(data("Lenvra_interlace_paths.txt")),
-              "seq?" + home.text("frames") + "\njob?.\nout?" + home.text("out") + "\n");
+              "seq?" + home.text("frames") + "\njob?\nout?" + home.text("out") + "\n");
     EXPECT_NE(console.str().find("Lenvra Interlace version 7.3 launched"), std::string::npos);
     EXPECT_NE(console.str().find(" Job completed"), std::string::npos);
     EXPECT_TRUE(tk.main_window()->destroyed);
@@ -157,11 +158,53 @@ TEST_F(InterlaceProgram, TheFormAfterARefusalHoldsTheRefusedValues) {
     run_interlace_program(tk, start);
 
     ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
-    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "0.0", "3.0", "first"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "0.0", "3", "first"}));
     EXPECT_TRUE(right_to_left);
     EXPECT_EQ(tk.of_kind(Kind::ChooseFolder).at(1).dialog.initialdir, home.text("frames"));
     EXPECT_TRUE(fs::exists(home / "out" / "mended.tif"));
     EXPECT_EQ(lpic_after_job, "");
+}
+
+// Entries the form refuses come back too, every one of them, not only those
+// before the refused entry.
+TEST_F(InterlaceProgram, TheFormAfterRefusedEntriesHoldsEveryTypedValue) {
+    tk.paths = {"", ""};
+    fill_form("4O.3");  // a letter O: no number
+    tk.type("Comment", "first");
+    tk.click("Submit");
+    std::vector<std::string> shown;
+    bool right_to_left = false;
+    tk.then([&] {
+        for (const char* label : {"Lens pitch (lenses/inch)", "Printing density (pixels/inch)", "Frame width (mm)",
+                                  "Frame height (mm)", "Comment"})
+            shown.push_back(tk.entry_of(label).shown_text());
+        for (const auto* radio : tk.find_all(ScriptedToolkit::WidgetKind::Radio))
+            if (radio->text == "Right to left") right_to_left = radio->selected();
+    });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    ASSERT_EQ(tk.of_kind(Kind::Error).size(), 1u);
+    EXPECT_EQ(tk.of_kind(Kind::Error)[0].title, "Job error");
+    EXPECT_EQ(shown, (std::vector<std::string>{"4O.3", "300.0", "40.0", "30.0", "first"}));
+    EXPECT_TRUE(right_to_left);
+}
+
+// The radio groups are captioned in words, and the target steps, a whole
+// number, are shown as one, whether loaded from a job file or typed.
+TEST_F(InterlaceProgram, GroupsAreCaptionedInWordsAndWholeNumbersShownWhole) {
+    testing::write_bytes(home / "jobs" / "job.txt", "seq:../frames\nlpic:40.3\nppi:300\nfw:40\nfh:30\nnsteps:5\n");
+    tk.paths = {home.text("jobs/job.txt")};
+    std::vector<std::string> captions;
+    std::string steps;
+    tk.then([&] {
+        for (const auto* label : tk.find_all(ScriptedToolkit::WidgetKind::Label))
+            if (!label->width_chars && label->shown_text() != "Settings") captions.push_back(label->shown_text());
+        steps = tk.entry_of("Target steps (0: no targets)").shown_text();
+    });
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Image format", "Viewing direction", "Room for the targets", "Sampling across the lenses"}));
+    EXPECT_EQ(steps, "5");
 }
 
 // A cancelled folder dialog leads back to the form with what was typed.
@@ -180,9 +223,102 @@ TEST_F(InterlaceProgram, ACancelledFolderDialogBringsTheFormBackWithTheTypedValu
     tk.click("Quit");
     run_interlace_program(tk, start);
     EXPECT_TRUE(tk.of_kind(Kind::Error).empty());
-    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "30.0", "3.0"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"40.3", "30.0", "3"}));
     EXPECT_TRUE(right_to_left);
     EXPECT_TRUE(tk.of_kind(Kind::Question).empty());
+}
+
+// The image's save dialog starts in the last output folder, else in the
+// user's pictures folder, never where the last dialog happened to be (the
+// sequence's folder, perhaps not writable); a pictures folder merely shown is
+// not remembered as the output folder.
+TEST_F(InterlaceProgram, TheSaveDialogStartsInTheLastOutputFolderElseInThePictures) {
+    struct Case {
+        const char* name;
+        bool pictures;      // the home has a Pictures folder
+        const char* out;    // the remembered output folder ("" none, else under home)
+        std::string start;  // the save dialog's folder
+    };
+    const Case cases[] = {
+        {"no folder known", true, "", home.text("Pictures")},
+        {"the last output folder", true, "out", home.text("out")},
+        {"an output folder since removed", true, "gone", home.text("Pictures")},
+        {"no pictures folder either", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        fs::remove_all(home / ".local");
+        fs::remove_all(home / "Pictures");
+        if (c.pictures) fs::create_directories(home / "Pictures");
+        if (*c.out) {
+            fs::create_directories(data(""));
+            testing::write_bytes(data("Lenvra_interlace_paths.txt"), "out?" + home.text(c.out) + "\n");
+        }
+        t.paths = {"", home.text("frames"), ""};  // the image's save dialog cancelled
+        t.type("Lens pitch (lenses/inch)", "40.3");
+        t.type("Printing density (pixels/inch)", "300");
+        t.type("Frame width (mm)", "40");
+        t.type("Frame height (mm)", "30");
+        t.click("Submit");
+        t.answers = {false};
+        t.click("Quit");
+        run_interlace_program(t, start);
+        ASSERT_TRUE(t.of_kind(Kind::Error).empty()) << t.of_kind(Kind::Error)[0].text;
+        ASSERT_EQ(t.of_kind(Kind::SaveFile).size(), 1u);
+        EXPECT_EQ(t.of_kind(Kind::SaveFile)[0].dialog.initialdir, c.start);
+        const std::string paths = testing::read_bytes(data("Lenvra_interlace_paths.txt"));
+        EXPECT_EQ(paths.substr(paths.find("out?")), std::string("out?") + (*c.out ? home.text(c.out) : "") + "\n");
+    }
+}
+
+// "Save job?" comes once the job has checked its values, its folder and its
+// images' headers: a job refused for them leaves no job file behind.
+TEST_F(InterlaceProgram, ChangedValuesAreOfferedForSavingOnlyOnceTheJobHasCheckedThem) {
+    fs::create_directories(home / "empty");
+    struct Case {
+        const char* name;
+        std::string folder;
+        const char* fw;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a folder without images", home.text("empty"), "40", false},
+        {"a frame width the job refuses", home.text("frames"), "0", false},
+        {"a job that can be made", home.text("frames"), "40", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedToolkit t;
+        fs::remove(home / "jobs" / "saved.txt");
+        // Refused: the next form's job-file dialog cancelled; made: the job
+        // file's save dialog answered and the image's cancelled.
+        t.paths = {"", c.folder};
+        t.paths.push_back(c.asked ? home.text("jobs/saved.txt") : "");
+        if (c.asked) t.paths.push_back("");
+        t.type("Lens pitch (lenses/inch)", "40.3");
+        t.type("Printing density (pixels/inch)", "300");
+        t.type("Frame width (mm)", c.fw);
+        t.type("Frame height (mm)", "30");
+        t.click("Submit");
+        t.answers = {true};  // "Save job?" Yes, when it is asked
+        t.click("Quit");     // the form again after a refusal, or the end-of-job choice
+        run_interlace_program(t, start);
+        EXPECT_EQ(t.of_kind(Kind::Question).size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(fs::exists(home / "jobs" / "saved.txt"), c.asked);
+        EXPECT_EQ(t.of_kind(Kind::Error).size(), c.asked ? 0u : 1u);
+        if (!c.asked) continue;
+        // After the sequence's check and the headers, before the images are read.
+        std::vector<std::string> order;
+        for (const auto& e : t.events) {
+            if (e.kind == Kind::ChooseFolder) order.push_back("folder");
+            if (e.kind == Kind::Question || e.kind == Kind::Redraw) order.push_back(e.text);
+        }
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
+                  (std::vector<std::string>{"folder", "Checking the sequence...", "Save job?", "Reading images..."}));
+        const std::string paths = testing::read_bytes(data("Lenvra_interlace_paths.txt"));
+        EXPECT_NE(paths.find("job?" + home.text("jobs") + "\n"), std::string::npos) << paths;
+    }
 }
 
 // A failure that is no refusal ends the program; the window goes with it, so
@@ -221,7 +357,7 @@ TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolde
 
     EXPECT_EQ(testing::read_bytes(home / "saved" / "again.txt"),
               "seq:../frames\nformat:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
-              "marginv:0.0\ntpos:ec\nnsteps:2.0\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n");
+              "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n");
     const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
     EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
     EXPECT_EQ(job.format, "png");

@@ -529,6 +529,15 @@ TEST_F(InterlaceJobRefusals, ADensityTooLowForTheViewsIsARefusalNotTheEndOfThePr
                          "lens, so more than 240.0 ppi");
 }
 
+// 60.12 * 12 / 2 is 360.71999999999997 in doubles: the least density is
+// written as the user would type it.
+TEST_F(InterlaceJobRefusals, TheLeastDensityIsWrittenWithoutRoundingNoise) {
+    job.lpic = 60.12;
+    job.ppi = 300;
+    EXPECT_EQ(refusal(), "ppi 300.0: too low for 12 views at 60.12 lpi; each view needs more than half a pixel per "
+                         "lens, so more than 360.72 ppi");
+}
+
 TEST_F(InterlaceJobRefusals, AViewSidePastTheLargestIsRefusedNamingIt) {
     job.lpic = 1e300;
     EXPECT_EQ(refusal(), "The interlaced image would be too large: its view width of about 1.97e+300 pixels passes "

@@ -47,7 +47,9 @@ TEST(InterlaceFormQt, EveryValueIsShownTypedChosenAndSubmitted) {
         for (const Field& f : form.fields)
             if (!testing::entry_of(QString::fromStdString(f.label))) missing.push_back(f.label);
         for (const ButtonGroup& g : form.groups) {
-            if (!testing::visible_with_text<QLabel>(QString::fromStdString(g.name))) missing.push_back(g.name);
+            // Captioned in words, not with the job file's key.
+            if (!testing::visible_with_text<QLabel>(QString::fromStdString(g.caption))) missing.push_back(g.caption);
+            EXPECT_EQ(testing::visible_with_text<QLabel>(QString::fromStdString(g.name)), nullptr) << g.name;
             for (const auto& [label, value] : g.buttons)
                 if (!testing::visible_with_text<QRadioButton>(QString::fromStdString(label))) missing.push_back(label);
         }
@@ -86,13 +88,15 @@ TEST(InterlaceFormQt, EveryValueIsShownTypedChosenAndSubmitted) {
                              {"fw", 200.0},
                              {"fh", 150.0},
                              {"marginv", 0.0},
-                             {"nsteps", 7.0},
+                             {"nsteps", std::int64_t{7}},  // a whole number
                              {"a", 1.0},
                              {"d", 1.0},
                              {"comment", std::string()},
+                             {"phase", 0.0},
                              {"format", std::string("jpg")},
                              {"dir", std::string("RL")},
-                             {"tpos", std::string("ext")}};
+                             {"tpos", std::string("ext")},
+                             {"sampling", std::string("bicubic")}};
     EXPECT_EQ(r.user_pars, expected);
     root->destroy();
 }

@@ -72,7 +72,7 @@ if ! (cd "$work" && "$prefix/bin/lenvra-pattern" "$prefix/share/doc/lenvra/examp
         --geometry --date 05/03/2024 >geometry.json); then
     problem "installed lenvra-pattern failed on the installed example job"
 fi
-grep -Eq '"printden": *700\.0' "$work/geometry.json" || problem "no geometry from the installed example job"
+grep -Eq '"printden": *720\.0' "$work/geometry.json" || problem "no geometry from the installed example job"
 # The installed interlacing job finds its installed sequence: all 12 views.
 if ! (cd "$work" && "$prefix/bin/lenvra-interlace" "$prefix/share/doc/lenvra/examples/interlace_job.txt" \
         --geometry >interlace.json); then

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,9 @@
 #include "pattern_cli/pattern_cli.h"
 #include "pattern_cli/pattern_options.h"
 #include "image/codecs.h"
+#include "getjob/job_checks.h"
+#include "getjob/job_file.h"
+#include "pattern/pattern_form.h"
 #include "pattern/pattern_preflight.h"
 #include "pattern_test_support.h"
 
@@ -98,8 +102,12 @@ std::string member(const std::string& json, const std::string& key) {
     return json.substr(from, json.find_first_of(",\n", from) - from);
 }
 
-TEST_F(CliTest, GeometryOfTheExampleJobFile) {
-    const Result r = run({LENVRA_EXAMPLE_JOB, "--geometry", "--date", "05/03/2024"});
+// The worked example: 700 ppi, a strip of 400 x 10 mm, 25 lpi, scale 0.1.
+const std::string kWorkedExample =
+    "ppi:700.0\nfw:400.0\nfh:10.0\nmarginh:5.0\nlpic:25.0\nscale:0.1\ncomment:\nMode:edge\nTheme:bright\n";
+
+TEST_F(CliTest, GeometryOfTheWorkedExample) {
+    const Result r = run({job_file(kWorkedExample).string(), "--geometry", "--date", "05/03/2024"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::pair<const char*, const char*> expected[] = {
@@ -119,7 +127,7 @@ TEST_F(CliTest, GeometryOfTheExampleJobFile) {
 }
 
 TEST_F(CliTest, GeometryReportKeepsItsKeysOrderAndNumberForms) {
-    const Result r = run({LENVRA_EXAMPLE_JOB, "--geometry", "--date", "05/03/2024"});
+    const Result r = run({job_file(kWorkedExample).string(), "--geometry", "--date", "05/03/2024"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Every member on a line of its own, two blanks in, in this order.
     const std::vector<std::string> keys = {
@@ -147,6 +155,34 @@ TEST_F(CliTest, GeometryReportKeepsItsKeysOrderAndNumberForms) {
         {"seg_length", "20.0"}, {"scale", "0.006666666666666667"}, {"dlpi", "0.1"},
         {"npw_float", "11038.71829105474"}, {"l_width", "4"}, {"mode", "\"L\""}, {"OS", "\"Linux\""}};
     for (const auto& [key, value] : forms) EXPECT_EQ(member(r.out, key), value) << key;
+}
+
+// The bundled example is a pitch test as a user makes one: a strip labelled
+// every 0.05 lpi around 60 lpi, made in well under a second.
+TEST_F(CliTest, TheBundledExampleIsAPitchTestWithItsRowsLabelled) {
+    const Result r = run({LENVRA_EXAMPLE_JOB, "--geometry", "--date", "05/03/2024"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // every line of it read as written
+    const std::pair<const char*, const char*> expected[] = {
+        {"printden", "720.0"}, {"framew", "150.0"}, {"frameh", "60.0"}, {"lpic", "60.0"}, {"dlpi", "0.05"},
+        {"final_width", "4920"}, {"final_height", "2127"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(member(r.out, key), value) << key;
+
+    const FormDescription form = pattern_form();
+    const CheckResult values = check_values(form, read_job_file(LENVRA_EXAMPLE_JOB, form));
+    ASSERT_TRUE(values.ok());
+    const PatternPreflight preflight = pattern_preflight(values.values, "Linux", "05/03/2024");
+    // Each pass from the centre out labels its rows; the centre's row is in both.
+    const std::set<std::string> labels(preflight.annotation.label_texts.begin(),
+                                       preflight.annotation.label_texts.end());
+    EXPECT_EQ(labels, (std::set<std::string>{"59.9", "59.95", "60.0", "60.05", "60.1"}));
+
+    const fs::path out = dir_ / "example.tif";
+    ASSERT_EQ(run({LENVRA_EXAMPLE_JOB, "-o", out.string(), "--quiet", "--date", "05/03/2024"}).status, 0);
+    const Image im = open_image(out);
+    EXPECT_EQ(im.width(), 4920);
+    EXPECT_EQ(im.height(), 2127);
 }
 
 TEST_F(CliTest, GeometryOfTheOtherWorkedExamples) {
@@ -332,9 +368,13 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         {job_text("300", "100", "25", "1", "edge", "bright", "0.996"),
          "Error: The lpi scale is too large for this center lpi value: the lpi values marked above the center "
          "would reach 0. Use a smaller lpi scale or a larger center lpi value.\n"},
-        {job_text("50", "400", "10", "25"), "Input error: Value of Printing density (pixels/inch) is out of range\n"},
+        // The command line adds the range the value breaks.
+        {job_text("50", "400", "10", "25"),
+         "Input error: Value of Printing density (pixels/inch) is out of range (at least 100)\n"},
         {job_text("700", "400", "10", "25", "edge", "bright", "0.00009"),
-         "Input error: Value of lpi scale (1/inch/division) is out of range\n"},
+         "Input error: Value of lpi scale (1/inch/division) is out of range (0.0001 to 1)\n"},
+        {job_text("700", "400", "nan", "25"),
+         "Input error: Value of Pattern height (mm) is out of range (at least 10)\n"},
         {"fw:400\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields (missing: ppi)\n"},
         {"ppi:700\nfw:400\nfh:10\n", "Job error: Enter numeric values in numeric fields (missing: lpic)\n"},
         {"ppi:700\nfw:\nfh:10\nlpic:25\n", "Job error: Enter numeric values in numeric fields (missing: fw)\n"},
@@ -356,6 +396,43 @@ TEST_F(CliTest, RefusedAndFailingJobsExitWithOne) {
         EXPECT_EQ(g.err, c.message);
         EXPECT_EQ(g.out, "");
     }
+}
+
+// Misspelt and wrongly cased keys, and a repeated one, are named on
+// standard error and the job goes on as the file reads (the defaults in
+// their place); --strict refuses the file for them.
+TEST_F(CliTest, KeysNotReadAsWrittenAreWarnedAboutAndRefusedWithStrict) {
+    const fs::path job = job_file("ppi:700\nfw:400\nfh:10\nlpic:25\nlpic:30\nscal:0.05\nmode:center\ntheme:dark\n");
+    const std::string lines[] = {
+        "key \"lpic\" in lines 4 and 5: the value of line 5 is used\n",
+        "unknown key \"scal\" in line 6 (did you mean \"scale\"?)\n",
+        "unknown key \"mode\" in line 7 (did you mean \"Mode\"?)\n",
+        "unknown key \"theme\" in line 8 (did you mean \"Theme\"?)\n",
+    };
+    std::string warned, refused;
+    for (const std::string& line : lines) {
+        warned += "Warning: " + line;
+        refused += "Error: " + line;
+    }
+    const Result g = run({job.string(), "--geometry"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(g.err, warned);
+    EXPECT_EQ(member(g.out, "lpic"), "30.0");
+    EXPECT_EQ(member(g.out, "dlpi"), "0.1");
+    EXPECT_EQ(member(g.out, "pattern_mode"), "\"edge\"");
+    EXPECT_EQ(member(g.out, "theme"), "\"bright\"");
+
+    const fs::path out = dir_ / "warned.tif";
+    const Result made = run({job.string(), "-o", out.string(), "--quiet"});
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.err, warned);
+    EXPECT_TRUE(fs::exists(out));
+
+    const fs::path strict_out = dir_ / "strict.tif";
+    const Result strict = run({job.string(), "-o", strict_out.string(), "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, refused);
+    EXPECT_FALSE(fs::exists(strict_out));
 }
 
 // At 130 000 ppi the label font is 46 063 pixels: a glyph bitmap alone would

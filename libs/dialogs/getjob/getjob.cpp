@@ -2,10 +2,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
+#include "numbers/number_parse.h"
 
 namespace lenvra {
 
@@ -35,9 +38,12 @@ struct LoadedJob {
 };
 
 LoadedJob openjob(Toolkit& tk, const FormDescription& form, const DialogRecord& dlg,
-                  const void* root) {
+                  const JobPars& job_pars, const void* root) {
     const std::string path = std::get<std::string>(tkdlg(tk, dlg, root));
     if (path.empty()) return {default_values(form), ""};
+    if (job_pars.warn)
+        for (const JobFileWarning& w : job_file_warnings(utf8_path(path), form))
+            job_pars.warn("job file " + quote_path(utf8_path(path)) + ": " + w.text);
     return {read_job_file(utf8_path(path), form), path};
 }
 
@@ -63,17 +69,17 @@ bool same_values(const JobRecord& submitted, const JobRecord& loaded) {
     return true;
 }
 
-// Asks whether to save the changed values; the job file path that results.
-std::string savejob(Toolkit& tk, const DialogRecord& dlg, const FormDescription& form, const JobRecord& pars,
-                    const std::string& opened, const void* root) {
-    DialogRecord question = dlg;
+}  // namespace
+
+std::string offer_to_save(Toolkit& tk, const SaveOffer& offer, const JobRecord& user_pars, const void* root) {
+    DialogRecord question = offer.dialog;
     question.name = DialogRecord::Name::Question;
     question.title = "Job modified";
     question.message = "Save job?";
     question.icon = "question";
-    if (!std::get<bool>(tkdlg(tk, question, root))) return opened;
+    if (!std::get<bool>(tkdlg(tk, question, root))) return offer.opened;
 
-    DialogRecord save = dlg;
+    DialogRecord save = offer.dialog;
     save.name = DialogRecord::Name::SaveFile;
     save.title = "Save job file";
     // A name the file cannot be written under (a folder that does not
@@ -83,13 +89,15 @@ std::string savejob(Toolkit& tk, const DialogRecord& dlg, const FormDescription&
         const std::string path = std::get<std::string>(tkdlg(tk, save, root));
         if (path.empty()) return "";
         try {
-            write_job_file(utf8_path(path), pars, form);
+            write_job_file(utf8_path(path), user_pars, offer.form);
             return path;
         } catch (const std::exception& e) {
             tk.show_error("Error", std::string("The job file was not saved: ") + e.what(), root);
         }
     }
 }
+
+namespace {
 
 struct FormState {
     bool submitted = false;
@@ -161,7 +169,7 @@ FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPar
                                  {Side::Top, Fill::None, false, 0, 0, Anchor::West});
         auto caption_row = tk.make_frame(*rows, row);
         LabelOptions caption;
-        caption.text = group.name;
+        caption.text = group.shown_caption();
         tk.make_label(*caption_row, caption, {Side::Left});
         vars.groups.emplace_back(group.name, std::move(var));
     }
@@ -176,6 +184,32 @@ std::vector<std::pair<std::string, std::string>> texts_of(
     return out;
 }
 
+std::string text_of(const std::vector<std::pair<std::string, std::string>>& texts, const std::string& key) {
+    for (const auto& [k, text] : texts)
+        if (k == key) return text;
+    return {};
+}
+
+// The values as the form held them when it went back without a submit: an
+// entry that reads as a number is that number (as a job file would give it),
+// any other its text; each folder as loaded; each group's value.
+JobRecord as_held(const FormDescription& form, const std::vector<std::pair<std::string, std::string>>& entries,
+                  const std::vector<std::pair<std::string, std::string>>& groups, const JobRecord& before) {
+    JobRecord held;
+    for (const Field& f : form.fields) {
+        const std::string text = text_of(entries, f.key);
+        const std::optional<double> number = f.is_text() ? std::nullopt : parse_number(text);
+        if (f.is_folder())
+            held.emplace_back(f.key, text_value(before, f.key));
+        else if (number)
+            held.emplace_back(f.key, field_number(f, *number));
+        else
+            held.emplace_back(f.key, text);
+    }
+    for (const ButtonGroup& g : form.groups) held.emplace_back(g.name, text_of(groups, g.name));
+    return held;
+}
+
 }  // namespace
 
 JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& job_pars,
@@ -188,7 +222,7 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
     dlg.filetypes = {{"text files", ".txt"}};
     dlg.defaultextension = ".txt";
 
-    const LoadedJob loaded = openjob(tk, form, dlg, root.handle());
+    const LoadedJob loaded = openjob(tk, form, dlg, job_pars, root.handle());
 
     auto state = std::make_shared<FormState>();
     auto jobframe = tk.make_frame(root, {Side::Bottom, Fill::X, false, kPad, kPad});
@@ -204,10 +238,11 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
     for (const Field& f : form.fields)
         if (f.is_folder()) entries.emplace_back(f.key, text_value(before, f.key));
 
-    CheckResult checked = check_entries(form, entries, texts_of(vars.groups));
+    const auto groups = texts_of(vars.groups);
+    CheckResult checked = check_entries(form, entries, groups);
     if (!checked.ok()) {
         tk.show_error(checked.failure->title, checked.failure->text, nullptr);
-        return {std::move(checked.values), "", false, false};
+        return {std::move(checked.values), "", false, false, as_held(form, entries, groups, before)};
     }
 
     for (const Field& f : form.fields) {
@@ -223,14 +258,25 @@ JobResult getjob(WindowToolkit& tk, const FormDescription& form, const JobPars& 
         const std::string chosen = std::get<std::string>(tkdlg(tk, folder_dialog, root.handle()));
         // Cancelled: the values go back unsubmitted, the folders as loaded,
         // so that a caller can show them again.
-        if (chosen.empty()) return {std::move(checked.values), "", false, false};
+        if (chosen.empty())
+            return {std::move(checked.values), "", false, false, as_held(form, entries, groups, before)};
         *value = job_folder_value(chosen, "");
     }
 
-    std::string jobfile = loaded.path.empty() ? job_pars.initialdir : loaded.path;
-    if (!same_values(checked.values, before))
-        jobfile = savejob(tk, dlg, form, checked.values, loaded.path, root.handle());
-    return {std::move(checked.values), jobfile, true, false};
+    if (same_values(checked.values, before))
+        return {std::move(checked.values), loaded.path.empty() ? job_pars.initialdir : loaded.path, true, false};
+    SaveOffer offer{dlg, form, loaded.path};
+    if (job_pars.save_offer_later) return {std::move(checked.values), loaded.path, true, false, {}, std::move(offer)};
+    std::string jobfile = offer_to_save(tk, offer, checked.values, root.handle());
+    return {std::move(checked.values), std::move(jobfile), true, false};
+}
+
+FormDescription starting_with(FormDescription form, const JobRecord& values) {
+    for (Field& f : form.fields)
+        if (const JobValue* v = find_value(values, f.key)) f.def = *v;
+    for (ButtonGroup& g : form.groups)
+        if (const JobValue* v = find_value(values, g.name)) g.def = job_value_text(*v);
+    return form;
 }
 
 }  // namespace lenvra

@@ -1,6 +1,10 @@
 #include "getjob/job_checks.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "numbers/number_parse.h"
+#include "numbers/number_text.h"
 
 namespace lenvra {
 
@@ -12,6 +16,13 @@ std::string entry_of(const Entries& entries, const std::string& key) {
     for (const auto& [k, text] : entries)
         if (k == key) return text;
     return {};
+}
+
+// A bound as the range's words write it: "100", "0.0001".
+std::string bound_text(double bound) {
+    if (bound == std::trunc(bound) && std::fabs(bound) < 9007199254740992.0)
+        return number_text(static_cast<std::int64_t>(bound));
+    return number_text(bound);
 }
 
 // A numeric field's number: a number as it is, a text parsed.
@@ -40,16 +51,26 @@ CheckResult check_fields(const FormDescription& form, const ValueOf& value_of, c
         }
         // Written so that a NaN, which compares false with anything, fails.
         if (!(f.minimum <= *number && *number <= f.maximum)) {
-            result.failure = CheckFailure{"Input error", "Value of " + f.label + " is out of range", f.key};
+            result.failure =
+                CheckFailure{"Input error", "Value of " + f.label + " is out of range", f.key, range_text(f)};
             return result;
         }
-        result.values.emplace_back(f.key, *number);
+        result.values.emplace_back(f.key, field_number(f, *number));
     }
     for (const ButtonGroup& g : form.groups) result.values.emplace_back(g.name, group_of(g));
     return result;
 }
 
 }  // namespace
+
+std::string range_text(const Field& field) {
+    const bool has_min = std::isfinite(field.minimum);
+    const bool has_max = std::isfinite(field.maximum);
+    if (has_min && has_max) return bound_text(field.minimum) + " to " + bound_text(field.maximum);
+    if (has_min) return "at least " + bound_text(field.minimum);
+    if (has_max) return "at most " + bound_text(field.maximum);
+    return "any number";
+}
 
 CheckResult check_entries(const FormDescription& form, const Entries& entries,
                           const Entries& group_values) {

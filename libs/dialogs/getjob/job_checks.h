@@ -15,6 +15,7 @@ struct CheckFailure {
     std::string title;  // "Job error" or "Input error"
     std::string text;   // "Enter numeric values in numeric fields", "Value of <label> is out of range"
     std::string key;    // the failing field's key
+    std::string range = {};  // a value out of range: the field's range_text; else ""
 };
 
 struct CheckResult {
@@ -36,6 +37,11 @@ struct CheckResult {
 CheckResult check_entries(const FormDescription& form,
                           const std::vector<std::pair<std::string, std::string>>& entries,
                           const std::vector<std::pair<std::string, std::string>>& group_values);
+
+// A numeric field's range in words, its bounds in number text, whole ones
+// as whole numbers: "100 to 20000", "0.0001 to 1", "at least 100" (no
+// maximum), "at most 5" (no minimum), "any number".
+std::string range_text(const Field& field);
 
 // The same checks of loaded values (read_job_file's record, defaults
 // included), with the same failures: a number is taken as it is, as if its

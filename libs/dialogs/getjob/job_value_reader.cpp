@@ -3,6 +3,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "files/quoted_text.h"
 #include "files/utf8_path.h"
 #include "numbers/number_parse.h"
 #include "numbers/number_text.h"
@@ -12,8 +13,6 @@ namespace lenvra {
 namespace {
 
 [[noreturn]] void refuse(const std::string& text) { throw ValueRefused(text); }
-
-std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
 // A number of the record: defaults are whole numbers, parsed values doubles;
 // a text of blanks is no value, any other text is parsed.
@@ -25,7 +24,7 @@ std::optional<double> number_in(const JobRecord& values, const std::string& key)
     const std::string& text = std::get<std::string>(*v);
     if (text.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
     if (const auto parsed = parse_number(text)) return *parsed;
-    refuse(key + " " + in_quotes(text) + ": not a number");
+    refuse(key + " " + quote_text(text) + ": not a number");
 }
 
 bool is_whole(double v) { return v == std::floor(v) && v <= kLargestWhole; }
@@ -78,7 +77,7 @@ std::string JobValueReader::choice(const std::string& key) const {
     const std::string value = text_or_default(rule);
     for (const auto& [label, choice] : rule.choices)
         if (value == choice) return value;
-    refuse(key + " " + in_quotes(value) + ": must be " + choice_list(rule));
+    refuse(key + " " + quote_text(value) + ": must be " + choice_list(rule));
 }
 
 std::string JobValueReader::text(const std::string& key) const {
@@ -89,11 +88,18 @@ std::filesystem::path JobValueReader::folder(const std::string& key, const std::
     const ValueRule& rule = row_of(table_, key, [](ValueKind kind) { return kind == ValueKind::Folder; });
     const std::string text = text_or_default(rule);
     if (text.empty()) refuse(key + ": " + rule.required + " is required");
+    // The system reads a name only up to a NUL: "frames\0x" would be taken
+    // for "frames".
+    if (text.find('\0') != std::string::npos)
+        refuse(key + " " + quote_text(text) + ": a folder's name cannot hold a NUL byte");
     std::filesystem::path folder = utf8_path(text);
     if (folder.is_relative()) folder = base / folder;
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
-        refuse(key + " " + in_quotes(text) + ": no such folder (" + in_quotes(path_text(folder)) + ")");
+    if (!std::filesystem::is_directory(folder, ec)) {
+        // The folder that was looked for, whatever the current folder.
+        const std::filesystem::path looked_for = std::filesystem::absolute(folder, ec);
+        refuse(key + " " + quote_text(text) + ": no such folder (" + quote_path(ec ? folder : looked_for) + ")");
+    }
     return folder;
 }
 

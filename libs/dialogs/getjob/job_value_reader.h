@@ -19,7 +19,9 @@ public:
 };
 
 // Each read throws ValueRefused; a key the table lacks, or one of a kind
-// that the read is not for, is std::logic_error.
+// that the read is not for, is std::logic_error. A refusal quotes the value
+// as quote_text does (control characters and a NUL escaped, a long value
+// cut), since it comes from outside and goes to a terminal or a box.
 class JobValueReader {
 public:
     JobValueReader(ValueTable table, JobRecord values);
@@ -42,9 +44,12 @@ public:
     // A Text: the record's text, the default when absent or empty.
     std::string text(const std::string& key) const;
     // A Folder: the record's text, a relative one taken in `base`; it must be
-    // given and be a folder:
+    // given, hold no NUL and be a folder, whose refusal names the folder
+    // looked for as a whole path (a relative `base` taken in the current
+    // folder):
     //   "seq: the folder of the numbered images is required"
     //   `seq "frames": no such folder ("/jobs/frames")`
+    //   `seq "frames\x00x": a folder's name cannot hold a NUL byte`
     std::filesystem::path folder(const std::string& key, const std::filesystem::path& base) const;
 
 private:

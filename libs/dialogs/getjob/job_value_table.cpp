@@ -10,8 +10,9 @@ namespace {
 std::string field_kind(ValueKind kind) {
     switch (kind) {
         case ValueKind::Number:
-        case ValueKind::Whole:
             return "float";
+        case ValueKind::Whole:
+            return "whole";
         case ValueKind::OptionalNumber:
         case ValueKind::Text:
             return "text";
@@ -32,7 +33,7 @@ FormDescription form_of(const ValueTable& table) {
     for (const ValueRule& row : table) {
         form.file_order.push_back(row.key);
         if (row.kind == ValueKind::Choice) {
-            form.groups.push_back({row.key, row.choices, job_value_text(row.def)});
+            form.groups.push_back({row.key, row.choices, job_value_text(row.def), row.label});
             continue;
         }
         Field field{row.key, row.label, row.def, field_kind(row.kind)};

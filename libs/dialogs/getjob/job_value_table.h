@@ -14,7 +14,8 @@ namespace lenvra {
 
 enum class ValueKind {
     Number,          // a numeric field
-    Whole,           // a numeric field whose value must be a whole number up to kLargestWhole
+    Whole,           // a numeric field whose value must be a whole number up to kLargestWhole,
+                     // kept, shown and saved as a whole number
     OptionalNumber,  // a number that may be left empty: a text field, so that the form takes ""
     Text,            // a text field
     Folder,          // a folder, chosen in its dialog after Submit (a folder field)
@@ -33,7 +34,7 @@ struct Bound {
 
 struct ValueRule {
     std::string key = {};    // the value's key and its name in job files
-    std::string label = {};  // the form's label of a field (a radio group's caption is its key)
+    std::string label = {};  // the form's label of a field, a radio group's caption (empty: its key)
     ValueKind kind = ValueKind::Number;
     JobValue def = std::string();  // as the form shows it; "" for a value the user must give
     Bound lower = {-std::numeric_limits<double>::infinity()};
@@ -53,10 +54,11 @@ struct ValueRule {
 using ValueTable = std::vector<ValueRule>;
 
 // The form of a table: a field for every row but the Choices, in table
-// order (Number and Whole as numeric fields, kind "float", whose inclusive
-// bounds are the ends of the range, open or not; OptionalNumber and Text as
-// text fields; Folder as a folder field), a radio group for every Choice in
-// table order, and the table's order as the file order. The form thus takes
+// order (Number and Whole as numeric fields, kind "float" and "whole", whose
+// inclusive bounds are the ends of the range, open or not; OptionalNumber and
+// Text as text fields; Folder as a folder field), a radio group for every
+// Choice in table order captioned with its label, and the table's order as
+// the file order. The form thus takes
 // every value the range holds and its open ends too; whether an end is open,
 // a value whole and finite is the job reader's check (JobValueReader).
 FormDescription form_of(const ValueTable& table);

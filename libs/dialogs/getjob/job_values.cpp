@@ -21,6 +21,14 @@ bool same_number(std::int64_t i, double d) {
 
 }  // namespace
 
+JobValue field_number(const Field& field, double value) {
+    // Doubles in [-2^63, 2^63) convert to int64 exactly.
+    if (field.is_whole() && value == std::trunc(value) && value >= -9223372036854775808.0 &&
+        value < 9223372036854775808.0)
+        return static_cast<std::int64_t>(value);
+    return value;
+}
+
 bool job_value_equal(const JobValue& a, const JobValue& b) {
     const auto* ai = std::get_if<std::int64_t>(&a);
     const auto* ad = std::get_if<double>(&a);

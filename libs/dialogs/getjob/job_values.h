@@ -26,21 +26,29 @@ struct Field {
     std::string key;
     std::string label;
     JobValue def;
-    // "text", "folder" or a numeric kind ("float"). A folder field has no row
-    // in the form: a folder dialog titled with its label chooses its value
-    // after Submit. In a job file a relative folder is relative to the job
-    // file's folder.
+    // "text", "folder" or a numeric kind ("float", "whole"). A folder field
+    // has no row in the form: a folder dialog titled with its label chooses
+    // its value after Submit. In a job file a relative folder is relative to
+    // the job file's folder. A "whole" field is a numeric field whose whole
+    // values are kept as whole numbers (shown and saved as "5", not "5.0").
     std::string kind;
     double minimum = 0;
     double maximum = 0;
     bool is_folder() const { return kind == "folder"; }
     bool is_text() const { return kind == "text" || is_folder(); }  // the value is text
+    bool is_whole() const { return kind == "whole"; }
 };
 
+// A number of a field: for a "whole" field a whole value within 64 bits as
+// a whole number, else the double.
+JobValue field_number(const Field& field, double value);
+
 struct ButtonGroup {
-    std::string name;                                    // caption, key, name in job files
+    std::string name;                                    // key, name in job files
     std::vector<std::pair<std::string, std::string>> buttons;  // (label, value) in order
     std::string def;
+    std::string caption = {};  // shown above the buttons; empty: the name
+    const std::string& shown_caption() const { return caption.empty() ? name : caption; }
 };
 
 struct FormDescription {
