@@ -14,6 +14,7 @@
 #include <spdlog/logger.h>
 
 #include "desktop_common/form_settings.h"
+#include "job/job_context.h"
 #include "getjob/getjob.h"
 #include "paths/paths.h"
 #include "toolkit/window_toolkit.h"
@@ -36,6 +37,23 @@ struct JobPass {
     const std::string& OS;
     bool script;                             // a development run
     spdlog::logger& log;
+
+    // A job's context in this pass: status in the pass's status area, one
+    // log record per message, the image held for the save dialog (parented
+    // to the main window), `paths` updated and stored in `paths_file`
+    // (empty: not stored).
+    JobContext job_context(PathsRecord& job_paths, const std::filesystem::path& job_paths_file) const {
+        return {.tk = tk,
+                .info = *ui.info,
+                .info_frame = *ui.info_frame,
+                .root = root.handle(),
+                .paths = job_paths,
+                .paths_file = job_paths_file,
+                .log = [&log = log](const std::string& m) { log.info(m); },
+                .memory_available = {},
+                .stream_to = {},
+                .compression = TiffCompression::None};
+    }
 };
 
 // How a job's pass ends: with the end-of-job choice, or (a job refused for

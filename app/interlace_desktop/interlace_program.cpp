@@ -64,16 +64,8 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, cons
     // pictures folder, which is remembered only once an image is saved there.
     PathsRecord job_paths = pass.paths;
     set_path(job_paths, "out", save_folder(pass.paths, pictures));
-    InterlaceJobContext ctx{.common = {.tk = pass.tk,
-                                       .info = *pass.ui.info,
-                                       .info_frame = *pass.ui.info_frame,
-                                       .root = pass.root.handle(),
-                                       .paths = job_paths,
-                                       .paths_file = {},  // stored below, with the save offer's job folder
-                                       .log = [&log](const std::string& m) { log.info(m); },
-                                       .memory_available = {},
-                                       .stream_to = {},  // held until the save dialog
-                                       .compression = TiffCompression::None},
+    // The folders are stored below, with the save offer's job folder.
+    InterlaceJobContext ctx{.common = pass.job_context(job_paths, {}),
                             .planned = {}};
     // Changed values are offered for saving once the folder, the images'
     // headers and the sizes have passed the job's checks, so that a job

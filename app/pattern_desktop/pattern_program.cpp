@@ -23,16 +23,7 @@ DesktopProgram pattern_program(const JobRunner& run_job) {
         return s;
     };
     p.run_job = [run_job](const JobResult& submitted, JobPass& pass) {
-        PatternJobContext ctx{.common = {.tk = pass.tk,
-                                         .info = *pass.ui.info,
-                                         .info_frame = *pass.ui.info_frame,
-                                         .root = pass.root.handle(),
-                                         .paths = pass.paths,
-                                         .paths_file = pass.paths_file,
-                                         .log = [&log = pass.log](const std::string& m) { log.info(m); },
-                                         .memory_available = {},
-                                         .stream_to = {},  // held until the save dialog
-                                         .compression = TiffCompression::None},
+        PatternJobContext ctx{.common = pass.job_context(pass.paths, pass.paths_file),
                               .OS = pass.OS,
                               .script = pass.script,
                               .date = {},
