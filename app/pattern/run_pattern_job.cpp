@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "files/quoted_text.h"
+#include "files/utf8_path.h"
+#include "image/font_lookup.h"
 #include "job/deliver_image.h"
 #include "job/job_refused.h"
 #include "job/save_until_written.h"
@@ -19,6 +21,7 @@
 #include "pattern/annotate.h"
 #include "pattern/final_image_plan.h"
 #include "pattern/job_fit.h"
+#include "pattern/label_font.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "seq2print/interlace.h"
@@ -92,6 +95,10 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     status("Adding alignment aids...", false);
     const FinalImagePlan plan(job, common.tk);
     clock.done("plan");
+    // The plan measured its labels in this file: the same file, values and
+    // date give the same bytes.
+    if (const auto font = find_font_file(label_font_name(job.OS)))
+        log(" Label font: " + path_text(*font));
 
     log(" Calibrating");
     status("Calibrating...", true);
