@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "image/font.h"
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_cli.h"
 #include "pattern_cli/pattern_options.h"
 #include "image/codecs.h"
-#include "image/font.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/stage_sizes.h"
 #include "pattern_test_support.h"
