@@ -4,10 +4,11 @@
 
 namespace lenvra::testing {
 
-// Points fontconfig at the tests' configuration (FONTCONFIG_FILE), which
-// finds only the Liberation fonts of fonts-liberation: call before anything
-// looks a font up (fontconfig reads its configuration once). The programs
-// the tests start inherit it. Nothing to do where fontconfig is not used.
+// Points fontconfig at the tests' configuration (FONTCONFIG_FILE, made in
+// the build folder from fonts.conf.in), which finds only fonts that
+// scripts/install-deps.sh installs: call before anything looks a font up
+// (fontconfig reads its configuration once). The programs the tests start
+// inherit it. Nothing to do where fontconfig is not used.
 void use_test_fonts();
 
 }  // namespace lenvra::testing
