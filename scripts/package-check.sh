@@ -48,7 +48,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 # A mount namespace of its own: the systems' mounts end with the script.
 if [[ ${LENVRA_CHECK_OWN_MOUNTS:-} != 1 ]]; then
-    exec unshare --mount --propagation private env LENVRA_CHECK_OWN_MOUNTS=1 bash "$0" "$@"
+    exec unshare --mount --propagation private env LENVRA_CHECK_OWN_MOUNTS=1 bash "$root/scripts/package-check.sh" "$@"
 fi
 export DEBIAN_FRONTEND=noninteractive
 
@@ -162,12 +162,19 @@ in_system() {
         LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
 
+# A normal user in a system, with the runtime folder a desktop session gives.
+add_user() {
+    in_system "$1" useradd -m -s /bin/bash lenvra-user
+    in_system "$1" bash -c 'install -d -m 700 -o lenvra-user -g lenvra-user /run/user/$(id -u lenvra-user)'
+}
+
 # Runs a command in a system as its normal user, in the user's home folder.
 as_user() {
     local sys=$1
     shift
     chroot "$sys" /usr/sbin/runuser -u lenvra-user -- /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin \
-        HOME=/home/lenvra-user LANG=C.UTF-8 bash -c 'cd "$HOME" && "$@"' bash "$@"
+        HOME=/home/lenvra-user LANG=C.UTF-8 bash -c 'export XDG_RUNTIME_DIR=/run/user/$(id -u); cd "$HOME" && "$@"' \
+        bash "$@"
 }
 
 # The font files of a system, one a line.
@@ -205,7 +212,7 @@ echo "== lintian"
 lintian --fail-on error --display-info "$deb" || problem "lintian reports errors"
 
 new_system package
-in_system "$sys" useradd -m -s /bin/bash lenvra-user
+add_user "$sys"
 
 echo "== install-deps.sh by a user without sudo"
 cp scripts/install-deps.sh "$sys/tmp/install-deps.sh"
