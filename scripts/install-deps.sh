@@ -17,19 +17,21 @@ packages=(
   libtiff-dev libtiff-tools zlib1g-dev libisal-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # homography, logging
   libeigen3-dev libspdlog-dev
-  # desktop program (Qt 6 Widgets) and running it without a display
-  qt6-base-dev libgl-dev xvfb xauth
+  # desktop program (Qt 6 Widgets), its interface font (a proportional sans),
+  # and running it without a display
+  qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth
   # command-line parsing and JSON output
   libcli11-dev nlohmann-json3-dev
-  # rendering the manual pages, whose options a test checks against --help
-  groff-base
+  # rendering the manual pages, whose options a test checks against --help;
+  # checking the desktop entries (without it those tests are not built)
+  groff-base desktop-file-utils
 )
 for group in "$@"; do
   case $group in
     packaging)
-      # the .deb (dpkg-shlibdeps), its checks, the installed manual page, the
-      # desktop program's window under Xvfb
-      packages+=(dpkg-dev fakeroot lintian desktop-file-utils man-db xdotool) ;;
+      # the .deb (dpkg-shlibdeps), its checks, and the fresh Debian system
+      # that scripts/package-check.sh installs it into
+      packages+=(dpkg-dev fakeroot lintian git debootstrap) ;;
     windows)
       # cross compiler with std::thread (posix threads), and Wine to run the tests
       packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
@@ -52,9 +54,16 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: missing ${missing[*]}" >&2
+    echo "install-deps: installing packages needs root: run as root or install sudo" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
+echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -12,12 +12,15 @@
 #include <utility>
 
 #include "files/quoted_text.h"
+#include "files/utf8_path.h"
+#include "image/font_lookup.h"
 #include "job/deliver_image.h"
 #include "job/job_refused.h"
 #include "job/save_until_written.h"
 #include "numbers/number_text.h"
 #include "pattern/final_image_plan.h"
 #include "pattern/job_fit.h"
+#include "pattern/label_font.h"
 #include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
 #include "seq2print/interlace.h"
@@ -85,6 +88,10 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     job.inter = pattern_canvas(job, common.tk, Interlace::Canvas::GeometryOnly);
     const FinalImagePlan plan(job, std::move(preflight.annotation));
     clock.done("plan");
+    // The plan measured its labels in this file: the same file, values and
+    // date give the same bytes.
+    if (const auto font = find_font_file(label_font_name(job.OS)))
+        log(" Label font: " + path_text(*font));
 
     log(" Calibrating");
     status("Calibrating...", true);

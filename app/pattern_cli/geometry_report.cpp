@@ -1,6 +1,12 @@
 #include "pattern_cli/geometry_report.h"
 
+#include <stdexcept>
+
 #include "cli_common/json_report.h"
+#include "files/quoted_text.h"
+#include "files/utf8_path.h"
+#include "image/font_lookup.h"
+#include "pattern/label_font.h"
 #include "pattern/view_sequence.h"
 
 namespace lenvra::pattern_cli {
@@ -46,6 +52,11 @@ std::string geometry_json(const PatternJob& job, const StageSizes& s, std::uint6
     o["cmh"] = job.cmh;
     o["OS"] = job.OS;
     o["date"] = job.date;
+    // Same values, date and label font file give the same bytes.
+    const std::string font_name = label_font_name(job.OS);
+    const auto label_font = find_font_file(font_name);
+    if (!label_font) throw std::runtime_error("cannot find font " + quote_text(font_name));
+    o["label_font"] = path_text(*label_font);
     // Image sizes.
     o["canvas_width"] = s.canvas.width;
     o["canvas_height"] = s.canvas.height;

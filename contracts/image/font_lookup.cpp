@@ -1,3 +1,4 @@
+// Finding a font file by name.
 #include "image/font_lookup.h"
 
 #include <algorithm>
@@ -116,7 +117,10 @@ std::optional<fs::path> find_font_file(std::string_view name) {
     if (name.empty()) return std::nullopt;
     const fs::path given = utf8_path(std::string(name));
     std::error_code ec;
-    if (fs::is_regular_file(given, ec)) return given;
+    if (fs::is_regular_file(given, ec)) {
+        fs::path whole = fs::absolute(given, ec);
+        return ec ? given : whole;
+    }
 
     const std::string wanted = fold_case(path_text(given.filename()));
     if (!wanted.empty()) {

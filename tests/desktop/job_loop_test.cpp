@@ -129,9 +129,15 @@ TEST_F(Program, FirstStartQuitAtOnce) {
 TEST_F(Program, LogRecordsHaveTheTimeFormatAndNoLevel) {
     tk.paths = {""};
     tk.click("Quit");
-    const std::string before = platform::local_time_text("%d-%b-%y %H:%M:%S");
+    // The bounds come from the clock spdlog stamps its records with: std::time()
+    // may lag it by a few milliseconds and name the second before.
+    const auto log_clock_text = [] {
+        return platform::local_time_text("%d-%b-%y %H:%M:%S",
+                                         spdlog::log_clock::to_time_t(spdlog::log_clock::now()));
+    };
+    const std::string before = log_clock_text();
     run();
-    const std::string after = platform::local_time_text("%d-%b-%y %H:%M:%S");
+    const std::string after = log_clock_text();
     const std::regex record(R"(\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d )"
                             R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d - Lenvra version 7\.3 launched\n)"
                             R"(\d\d-[A-Z][a-z]{2}-\d\d \d\d:\d\d:\d\d -  Execution starts\.\.\.\n)");

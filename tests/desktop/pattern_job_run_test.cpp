@@ -7,6 +7,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 
 #include "desktop_common/startup.h"
+#include "image/font.h"
 #include "pattern_desktop/pattern_program.h"
 #include "paths/temp_folder.h"
 #include "pattern/run_pattern_job.h"
@@ -115,6 +116,9 @@ TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
     EXPECT_EQ(r[r.size() - 2], " " + saved);
     EXPECT_EQ(r.back(), " Job completed");
     EXPECT_NE(std::find(r.begin(), r.end(), " Creating pattern"), r.end());
+    // Which file the labels were drawn from.
+    const std::string label_font = " Label font: " + Font::load("Arial.ttf", 20).file().string();
+    EXPECT_NE(std::find(r.begin(), r.end(), label_font), r.end()) << label_font;
 }
 
 }  // namespace

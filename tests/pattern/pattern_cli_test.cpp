@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "image/font.h"
 #include "pattern_cli/geometry_report.h"
 #include "pattern_cli/pattern_cli.h"
 #include "pattern_cli/pattern_options.h"
@@ -122,6 +123,10 @@ TEST_F(CliTest, GeometryOfTheWorkedExample) {
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(member(r.out, key), value) << key;
     EXPECT_EQ(member(r.out, "npw_float").substr(0, 10), "11038.7182");
+    // The file the labels are drawn from.
+    const fs::path label_font = Font::load("Arial.ttf", 20).file();
+    EXPECT_TRUE(label_font.is_absolute()) << label_font;
+    EXPECT_EQ(member(r.out, "label_font"), "\"" + label_font.string() + "\"");
     EXPECT_EQ(r.out.front(), '{');
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
 }
@@ -134,7 +139,8 @@ TEST_F(CliTest, GeometryReportKeepsItsKeysOrderAndNumberForms) {
         "seg_length", "lines_gap", "tickMargin", "l_width", "mode", "headerh", "nb", "printden", "framew",
         "frameh", "marginh", "lpic", "scale", "comment", "pattern_mode", "theme", "ver_printden", "cpw", "nim",
         "cell_size", "gamma", "framewp", "dlpi", "npw_float", "n_cells", "npw", "shift", "eta", "framehp",
-        "second_colour_view", "nsteps", "nph", "marginhp", "cmh", "OS", "date", "canvas_width", "canvas_height",
+        "second_colour_view", "nsteps", "nph", "marginhp", "cmh", "OS", "date", "label_font", "canvas_width",
+        "canvas_height",
         "warped_width", "ruler_width", "lpi_column_width", "headerhp", "annotated_width", "annotated_height",
         "margins_width", "margins_height", "final_width", "final_height", "peak_memory_bytes"};
     std::istringstream lines(r.out);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "image/codecs.h"
+#include "image/font.h"
 #include "job/job_refused.h"
 #include "pattern/annotation_sizes.h"
 #include "pattern/pattern_geometry.h"
@@ -64,6 +65,9 @@ public:
 private:
     fs::path path_;
 };
+
+// The log line that names the file the labels are drawn from.
+std::string label_font_line() { return " Label font: " + Font::load("Arial.ttf", 20).file().string(); }
 
 std::string file_text(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -186,8 +190,8 @@ TEST(PatternJob, StatusTextsLogLinesAndRedrawsInOrder) {
     // "Adding alignment aids..." is never drawn: no forced redraw.
     EXPECT_EQ(h.frame.redraws, (std::vector<std::string>{"Creating pattern...", "Interlacing...", "Calibrating...",
                                                          "Job completed.", saved}));
-    EXPECT_EQ(h.logs,
-              (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating", " " + saved}));
+    EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", label_font_line(),
+                                                " Calibrating", " " + saved}));
     EXPECT_EQ(h.tk.status_at_save, "Job completed.");
     ASSERT_EQ(h.tk.events.size(), 1u);
     const auto& save = h.tk.events[0];
@@ -206,8 +210,8 @@ TEST(PatternJob, DevelopmentRunLogsTheCalibratedPitch) {
     h.ctx.script = true;
     h.tk.paths.push_back("");
     run_pattern_job(job_record(small_job()), "", h.ctx);
-    ASSERT_EQ(h.logs.size(), 4u);
-    EXPECT_EQ(h.logs[3], " lpic: 25.0, calib lpic: 25.0");
+    ASSERT_EQ(h.logs.size(), 5u);
+    EXPECT_EQ(h.logs[4], " lpic: 25.0, calib lpic: 25.0");
 }
 
 TEST(PatternJob, TiffCarriesThePrintingDensityAndThePredictedSize) {
@@ -351,7 +355,8 @@ TEST(PatternJob, CancelledSaveStillStoresTheJobFolder) {
     EXPECT_EQ(file_text(h.ctx.common.paths_file), "job?.\nout?/old/prints\n");
     // Nothing saved, nothing said to be.
     EXPECT_EQ(h.info.get(), "Job completed.");
-    EXPECT_EQ(h.logs, (std::vector<std::string>{" Creating pattern", " Interlacing...", " Calibrating"}));
+    EXPECT_EQ(h.logs,
+              (std::vector<std::string>{" Creating pattern", " Interlacing...", label_font_line(), " Calibrating"}));
     // Nothing was written beside the paths file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

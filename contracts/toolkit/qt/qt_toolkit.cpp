@@ -25,6 +25,7 @@
 #include <clocale>
 #include <stdexcept>
 
+#include "toolkit/qt/interface_font.h"
 #include "toolkit/qt/pack_layout.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/toolkit_rules.h"
@@ -311,6 +312,9 @@ QtToolkit::QtToolkit() {
     // macOS; under a decimal comma strtod would read "700.5" as 700. Numbers
     // typed, read from job files and written are always with a point.
     std::setlocale(LC_NUMERIC, "C");
+    // The desktop's default font may be a monospace face (a minimal system);
+    // the forms' labels have room for a proportional one.
+    QApplication::setFont(interface_font(QApplication::font()));
 }
 
 QtToolkit::~QtToolkit() = default;

@@ -8,8 +8,10 @@
 //
 // A QApplication must exist before the toolkit is made, and everything runs
 // on its thread. Making the toolkit sets the C library's number conventions
-// back to "C", which the QApplication had set to the user's. Let the application not quit when its last window closes:
-// the program ends when its job loop returns, not from an event loop.
+// back to "C", which the QApplication had set to the user's, and makes the
+// application's font a proportional one (interface_font.h). Let the
+// application not quit when its last window closes: the program ends when
+// its job loop returns, not from an event loop.
 #pragma once
 
 #include <QPointer>
