@@ -42,8 +42,8 @@ ValueTable interlace_values() {
          .rule = "the hairline step cannot be negative"},
         {.key = "comment", .label = "Comment", .kind = Text, .def = empty},
         {.key = "sampling", .label = "Sampling across the lenses", .kind = Choice, .def = std::string("bicubic"),
-         .choices = {{"Bicubic: smooth, views blend at their edges", "bicubic"},
-                     {"Nearest: pure views at the exact pitch", "nearest"}}},
+         .choices = {{"Bicubic (smooth)", "bicubic"},
+                     {"Nearest (pure views)", "nearest"}}},
         {.key = "phase", .label = "Lens phase (lenses, nearest only)", .def = std::int64_t{0}, .lower = {0},
          .upper = {1, false}, .rule = "the phase must be at least 0 and less than 1 lens"},
     };
