@@ -136,6 +136,17 @@ EOF
   cmake_lib "$src" -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_SHARED=OFF -DSPDLOG_WCHAR_FILENAMES=ON \
             -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF -Dfmt_DIR="$prefix/lib/cmake/fmt"
 
+  # Header-only libraries and GoogleTest's sources are the machine's own
+  # (architecture-independent, from install-deps); their CMake files find
+  # their headers relative to themselves, so copies in the prefix serve.
+  local h
+  for h in CLI nlohmann eigen3; do cp -r "/usr/include/$h" "$prefix/include/"; done
+  mkdir -p "$prefix/share/cmake" "$prefix/share/eigen3"
+  cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  cp -r /usr/share/eigen3/cmake "$prefix/share/eigen3/"
+  cp -r /usr/src/googletest "$work/googletest"
+  cmake_lib "$work/googletest" -Dgtest_disable_pthreads=OFF
+
   # What each library's licence says must travel with it, for the installer.
   mkdir -p "$prefix/licenses"
   cp "$work/libpng1.6/LICENSE" "$prefix/licenses/libpng.txt"
