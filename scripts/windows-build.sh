@@ -30,14 +30,14 @@ t0=$SECONDS
 if [[ $qt == none ]]; then
   prefix=$(bash scripts/windows-deps.sh | tail -1)
   build=${LENVRA_WINDOWS_BUILD:-build-windows}
-  options=(-DLENVRA_BUILD_GUI=OFF -DLENVRA_BUILD_TESTS=OFF)
+  options=(-DLENVRA_BUILD_GUI=OFF -DLENVRA_BUILD_TESTS=ON)
 else
   # Qt's prefix holds the libraries' prefix path in a file beside it.
   qt_prefix=$(bash scripts/windows-deps.sh "qt-$qt" | tail -1)
   prefix=$(cat "$qt_prefix/libs-prefix.txt")
   build=${LENVRA_WINDOWS_BUILD:-build-windows-qt-$qt}
   options=(-DLENVRA_BUILD_GUI=ON -DLENVRA_BUILD_TESTS=OFF -DLENVRA_PACKAGED=ON
-           "-DCMAKE_PREFIX_PATH=$qt_prefix" "-DLENVRA_WINDOWS_QT_PREFIX=$qt_prefix"
+           "-DLENVRA_WINDOWS_QT_PREFIX=$qt_prefix"
            # Qt's build tools (moc, uic, rcc) are the machine's own.
            -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
   [[ $qt == shared ]] && options+=(-DLENVRA_WINDOWS_SHARED=ON)
@@ -46,10 +46,16 @@ t_deps=$((SECONDS - t0))
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# Libraries in a new prefix: what the last configure found is out of date.
+fresh=()
+if [[ -e $build/CMakeCache.txt && $(cat "$build/lenvra-prefix.txt" 2>/dev/null) != "$prefix" ]]; then
+  fresh=(--fresh)
+fi
 t1=$SECONDS
-cmake -S . -B "$build" -G Ninja --toolchain windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja --toolchain windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DLENVRA_WINDOWS_PREFIX="$prefix" -DLENVRA_BUILD_BENCH=OFF \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$root/windows/wine.sh" "${options[@]}" "${launcher[@]}" >&2
+echo "$prefix" >"$build/lenvra-prefix.txt"
 cmake --build "$build" >&2
 log "libraries $t_deps s, programs $((SECONDS - t1)) s, in $build"
 echo "$root/$build"

@@ -7,9 +7,9 @@
 #   windows-deps.sh qt-static    also Qt 6 (Core, Gui, Widgets) linked statically
 #   windows-deps.sh qt-shared    also Qt 6 as DLLs (the installer's: Qt is LGPL)
 #
-# A prefix is named by a hash of this script, the toolchain file and the
-# compiler's version, so a kept one is reused and a changed recipe builds a
-# new one. Everything lives under $LENVRA_WINDOWS_CACHE (default
+# A prefix is named by a hash of its recipe (its build steps here, the
+# toolchain file, the compiler's version), so a kept one is reused and a
+# changed recipe builds a new one. Everything lives under $LENVRA_WINDOWS_CACHE (default
 # ~/.cache/lenvra-windows); $LENVRA_WINDOWS_PREFIX names the libraries'
 # prefix instead. Neither folder is required: a missing one is built.
 #
@@ -26,8 +26,6 @@ jobs=${LENVRA_WINDOWS_JOBS:-$(nproc)}
 cache=${LENVRA_WINDOWS_CACHE:-$HOME/.cache/lenvra-windows}
 toolchain=$root/windows/mingw-w64.cmake
 triple=x86_64-w64-mingw32
-recipe=$( { cat "$0" "$toolchain"; $triple-gcc-posix --version | head -1; } | sha256sum | cut -c1-12)
-prefix=${LENVRA_WINDOWS_PREFIX:-$cache/libs-$recipe}
 log() { echo "windows-deps: $*" >&2; }
 
 # --- Debian source packages, through a private apt state folder ------------
@@ -136,16 +134,14 @@ EOF
   cmake_lib "$src" -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_SHARED=OFF -DSPDLOG_WCHAR_FILENAMES=ON \
             -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF -Dfmt_DIR="$prefix/lib/cmake/fmt"
 
-  # Header-only libraries and GoogleTest's sources are the machine's own
-  # (architecture-independent, from install-deps); their CMake files find
-  # their headers relative to themselves, so copies in the prefix serve.
+  # Header-only libraries are the machine's own (architecture-independent,
+  # from install-deps); their CMake files find their headers relative to
+  # themselves, so copies in the prefix serve.
   local h
   for h in CLI nlohmann eigen3; do cp -r "/usr/include/$h" "$prefix/include/"; done
   mkdir -p "$prefix/share/cmake" "$prefix/share/eigen3"
   cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
   cp -r /usr/share/eigen3/cmake "$prefix/share/eigen3/"
-  cp -r /usr/src/googletest "$work/googletest"
-  cmake_lib "$work/googletest" -Dgtest_disable_pthreads=OFF
 
   # What each library's licence says must travel with it, for the installer.
   mkdir -p "$prefix/licenses"
@@ -161,12 +157,65 @@ EOF
   ls "$sources"/*.dsc | xargs -n1 basename >"$prefix/sources.txt"
   rm -rf "$work"
   touch "$prefix/.complete"
+  # Prefixes of older recipes are not used again.
+  [[ -n ${LENVRA_WINDOWS_PREFIX:-} ]] ||
+    find "$cache" -maxdepth 1 -name 'libs-*' ! -path "$prefix" -exec rm -rf {} +
   log "libraries built in $((SECONDS - t0)) s into $prefix"
 }
 
+# A prefix's name is a hash of the recipe that builds it (the functions
+# above, the toolchain file, the compiler), so a change to the Qt recipe
+# leaves the libraries' prefix in place.
+recipe() { { declare -f fetch_sources unpack cmake_lib "$@"; cat "$toolchain"; $triple-gcc-posix --version | head -1; } |
+           sha256sum | cut -c1-12; }
+prefix=${LENVRA_WINDOWS_PREFIX:-$cache/libs-$(recipe build_libs)}
 if [[ -e $prefix/.complete ]]; then
   log "libraries: reusing $prefix"
 else
   build_libs
 fi
 [[ $what == libs ]] && { echo "$prefix"; exit 0; }
+
+# --- Qt 6 (Core, Gui, Widgets and the Windows platform plugin) -------------
+kind=${what#qt-}
+build_qt() {
+  fetch_sources qt6-base
+  rm -rf "$qt_prefix"
+  work=$(mktemp -d "$cache/work.XXXXXX")
+  local src t0=$SECONDS shared=OFF
+  [[ $kind == shared ]] && shared=ON
+  src=$(unpack qt6-base)
+  # Only what the desktop programs use. Debian's source lacks the Wintab
+  # headers (3rdparty/wintab), so no tablet events; with Direct2D off the
+  # DirectWrite 3 font engine refers to a file that is not compiled.
+  cmake -S "$src" -B "$src/_build" -G Ninja --toolchain "$toolchain" \
+        -DLENVRA_WINDOWS_PREFIX="$prefix" -DLENVRA_WINDOWS_SHARED=$shared \
+        -DCMAKE_INSTALL_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=$shared \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no \
+        -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+        -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF -DFEATURE_jpeg=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_system_png=ON -DFEATURE_system_zlib=ON >&2
+  cmake --build "$src/_build" -j "${LENVRA_WINDOWS_QT_JOBS:-$jobs}" >&2
+  cmake --install "$src/_build" >&2
+  mkdir -p "$qt_prefix/licenses"
+  cp "$src/LICENSES/LGPL-3.0-only.txt" "$qt_prefix/licenses/qt-LGPL-3.0.txt" 2>/dev/null ||
+    cp "$src"/LICENSE.LGPL3 "$qt_prefix/licenses/qt-LGPL-3.0.txt"
+  cp "$src/LICENSES/GPL-3.0-only.txt" "$qt_prefix/licenses/qt-GPL-3.0.txt" 2>/dev/null ||
+    cp "$src"/LICENSE.GPL3 "$qt_prefix/licenses/qt-GPL-3.0.txt" 2>/dev/null || true
+  ls "$sources"/qt6-base_*.dsc | xargs -n1 basename >"$qt_prefix/sources.txt"
+  echo "$prefix" >"$qt_prefix/libs-prefix.txt"
+  rm -rf "$work"
+  touch "$qt_prefix/.complete"
+  find "$cache" -maxdepth 1 -name "qt-$kind-*" ! -path "$qt_prefix" -exec rm -rf {} +
+  log "Qt ($kind) built in $((SECONDS - t0)) s into $qt_prefix"
+}
+qt_prefix=$cache/qt-$kind-$( { recipe build_qt; echo "$prefix"; } | sha256sum | cut -c1-12)
+if [[ -e $qt_prefix/.complete ]]; then
+  log "Qt ($kind): reusing $qt_prefix"
+else
+  build_qt
+fi
+echo "$qt_prefix"
