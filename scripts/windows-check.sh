@@ -7,9 +7,13 @@
 # date and font file. Jobs and outputs sit in a folder named outside every
 # ANSI code page, so the wide command line and UTF-8 paths are exercised.
 #
-# `--compress deflate` under Wine is the run that catches a Deflate kernel
-# that breaks the win64 calling convention (ISA-L 2.30's saved xmm6-xmm15 at
-# half their size, and every Deflate TIFF crashed): keep it.
+# `--compress deflate` under Wine is the whole-job test that caught a Deflate
+# kernel breaking the win64 calling convention: ISA-L 2.30's AVX2 and AVX-512
+# kernels saved xmm6-xmm15 at half their size, and every Deflate TIFF crashed
+# once the caller kept a value there across the call. Whether it does depends
+# on the compiler's register choice, so the test program deflate_registers_test
+# checks the registers themselves (8 of the 10 came back changed before the
+# fix in scripts/windows-deps.sh). Keep both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
