@@ -105,7 +105,8 @@ export DISPLAY=:$((90 + RANDOM % 100))
 Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
-wine wineboot --init >/dev/null 2>&1
+wine wineboot --init >/dev/null 2>&1 || true
+"$wineserver" -w  # the new prefix is ready only when its set-up processes have ended
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 cp /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf "$WINEPREFIX/drive_c/windows/Fonts/arial.ttf"
 before=$work/before.txt
