@@ -40,7 +40,12 @@ else
            "-DLENVRA_WINDOWS_QT_PREFIX=$qt_prefix"
            # Qt's build tools (moc, uic, rcc) are the machine's own.
            -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
-  [[ $qt == shared ]] && options+=(-DLENVRA_WINDOWS_SHARED=ON)
+fi
+emulator=$root/windows/wine.sh
+if [[ $qt == shared ]]; then
+  options+=(-DLENVRA_WINDOWS_SHARED=ON)
+  # Programs run at build time (the icon drawing) find the compiler's DLLs.
+  emulator="$emulator;--compiler-dlls"
 fi
 t_deps=$((SECONDS - t0))
 
@@ -54,7 +59,7 @@ fi
 t1=$SECONDS
 cmake "${fresh[@]}" -S . -B "$build" -G Ninja --toolchain windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DLENVRA_WINDOWS_PREFIX="$prefix" -DLENVRA_BUILD_BENCH=OFF \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$root/windows/wine.sh" "${options[@]}" "${launcher[@]}" >&2
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "${options[@]}" "${launcher[@]}" >&2
 echo "$prefix" >"$build/lenvra-prefix.txt"
 cmake --build "$build" >&2
 log "libraries $t_deps s, programs $((SECONDS - t1)) s, in $build"

@@ -27,6 +27,7 @@ VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Orvanta"
 
 !define MUI_ICON "${STAGE}\lenvra.ico"
 !define MUI_UNICON "${STAGE}\lenvra.ico"
