@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop programs for Windows, driven through one whole job under Wine
+# Both desktop programs for Windows, each driven through one whole job under Wine
 # in Xvfb (with xdotool, as a user would: clicks and typed text), their TIFF
 # compared byte for byte with the Linux command-line program's for the same
 # job, date and font file.
@@ -19,9 +19,9 @@ t0=$SECONDS
 build=$(bash scripts/windows-build.sh --qt static | tail -1)
 log "built in $((SECONDS - t0)) s"
 linux=$root/build
-if [[ ! -x $linux/app/pattern_cli/lenvra-pattern ]]; then
+if [[ ! -x $linux/app/pattern_cli/lenvra-pattern || ! -x $linux/app/interlace_cli/lenvra-interlace ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$linux" --target lenvra-pattern
+  cmake --build "$linux" --target lenvra-pattern lenvra-interlace
 fi
 
 work=$(mktemp -d)
@@ -79,7 +79,14 @@ click() {
 # no Ctrl+A).
 type_into() { click "$1" "$2"; xdotool key --delay 30 End shift+Home Delete; xdotool type --delay 30 "$3"; }
 # A file dialog's name field, then Enter.
-answer_file_dialog() { window "$1" >/dev/null; type_into 377 410 "$2"; xdotool key --delay 100 Return; }
+# Then waits until the dialog is gone and the window below has had its turn.
+answer_file_dialog() {
+  window "$1" >/dev/null
+  type_into 377 410 "$2"
+  xdotool key --delay 100 Return
+  for _ in $(seq 80); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break; sleep 0.25; done
+  sleep 1.5
+}
 
 jobs=$work/jobs
 mkdir -p "$jobs"
@@ -93,8 +100,6 @@ program=$!
 main=$(window '^Lenvra$')
 eval "$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^X=/main_x=/p; s/^Y=/main_y=/p')"
 answer_file_dialog "Open settings file" "$(winpath "$jobs/pattern_job.txt")"
-window '^Lenvra$' >/dev/null
-sleep 1
 row=0
 for value in 700.0 400.0 10.0 5.0 25.0 0.1; do
   type_into 237 $((134 + 30 * row)) "$value"; row=$((row + 1))
@@ -117,3 +122,29 @@ if ! cmp -s "$work/cli.tif" "$work/desktop.tif"; then
   log "DIFFERENT: Lenvra's TIFF and lenvra-pattern's"; exit 1
 fi
 log "same bytes: Lenvra's TIFF and lenvra-pattern's ($(stat -c %s "$work/desktop.tif") bytes, $((SECONDS - t1)) s)"
+
+# --- Lenvra Interlace: the example job file, as loaded ----------------------
+t2=$SECONDS
+cp examples/interlace_job.txt "$jobs/"
+cp -r examples/sequence "$jobs/"
+wine "$build/app/interlace_desktop/lenvra-interlace-gui.exe" >"$work/interlace.out" 2>&1 &
+program=$!
+main=$(window '^Lenvra Interlace$')
+eval "$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^X=/main_x=/p; s/^Y=/main_y=/p')"
+answer_file_dialog "Open interlacing job file" "$(winpath "$jobs/interlace_job.txt")"
+click 317 752   # Submit, the job file's values unchanged
+answer_file_dialog "Select Folder" "$(winpath "$jobs/sequence")"
+answer_file_dialog "Save interlaced image" "$(winpath "$work/interlace-desktop.tif")"
+for _ in $(seq 240); do grep -qs " Job completed" "$data/Lenvra_interlace.log" && break; sleep 0.25; done
+grep -qs " Job completed" "$data/Lenvra_interlace.log" ||
+  { log "Lenvra Interlace did not complete its job"; cat "$data/Lenvra_interlace.log" || true; exit 1; }
+sleep 1
+click 47 757    # Quit
+for _ in $(seq 40); do kill -0 "$program" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$program" 2>/dev/null && { log "Lenvra Interlace did not end after Quit"; exit 1; }
+
+"$linux/app/interlace_cli/lenvra-interlace" "$jobs/interlace_job.txt" -o "$work/interlace-cli.tif" --quiet
+if ! cmp -s "$work/interlace-cli.tif" "$work/interlace-desktop.tif"; then
+  log "DIFFERENT: Lenvra Interlace's TIFF and lenvra-interlace's"; exit 1
+fi
+log "same bytes: Lenvra Interlace's TIFF and lenvra-interlace's ($(stat -c %s "$work/interlace-desktop.tif") bytes, $((SECONDS - t2)) s)"
