@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Windows check (CI runs it; a few minutes): cross-builds the
-# command-line programs and the test programs for 64-bit Windows, runs the
-# tests under Wine, then runs both programs under Wine on the example jobs
-# and on a 100-Mpx pattern and compares every TIFF byte for byte with the
-# Linux build's (build/, as scripts/test.sh leaves it) for the same job,
-# date and font file. Jobs and outputs sit in a folder named outside every
-# ANSI code page, so the wide command line and UTF-8 paths are exercised.
+# command-line programs and the test programs for 64-bit Windows, runs both
+# programs under Wine on the example jobs and on a 100-Mpx pattern, comparing
+# every TIFF byte for byte with the Linux build's (build/, as scripts/test.sh
+# leaves it) for the same job, date and font file. Jobs and outputs sit in a
+# folder named outside every ANSI code page, so the wide command line and
+# UTF-8 paths are exercised. Then the test programs run under Wine.
 #
 # `--compress deflate` under Wine is the whole-job test that caught a Deflate
 # kernel breaking the win64 calling convention: ISA-L 2.30's AVX2 and AVX-512
