@@ -33,8 +33,13 @@ for group in "$@"; do
       # that scripts/package-check.sh installs it into
       packages+=(dpkg-dev fakeroot lintian git debootstrap) ;;
     windows)
-      # cross compiler with std::thread (posix threads), and Wine to run the tests
-      packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+      # cross compiler with std::thread (posix threads), Wine to run the tests
+      # and the programs, the static zlib, nasm for libjpeg-turbo's and ISA-L's
+      # assembly, dpkg-source to unpack Debian's source packages, icotool for
+      # the programs' .ico, NSIS for the installer, Qt's host tools for the
+      # cross-built Qt, Xvfb and xdotool to drive the desktop programs under Wine
+      packages+=(g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev nasm dpkg-dev make nsis
+                 icoutils qt6-base-dev-tools qt6-base-dev xvfb xauth xdotool) ;;
     fuzz)
       # clang with libFuzzer and the sanitizers, and its OpenMP
       packages+=(clang-14 libclang-rt-14-dev libomp-14-dev) ;;

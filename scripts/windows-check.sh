@@ -1,34 +1,123 @@
 #!/usr/bin/env bash
-# Cross-compiles the layers that need no image library and no window toolkit
-# (numbers, files, paths, platform, job files) and their tests for 64-bit
-# Windows with mingw-w64, and runs the tests under Wine.
+# The Windows check (CI runs it; a few minutes): cross-builds the
+# command-line programs and the test programs for 64-bit Windows, runs both
+# programs under Wine on the example jobs and on a 100-Mpx pattern, comparing
+# every TIFF byte for byte with the Linux build's (build/, as scripts/test.sh
+# leaves it) for the same job, date and font file. Jobs and outputs sit in a
+# folder named outside every ANSI code page, so the wide command line and
+# UTF-8 paths are exercised. Then the test programs run under Wine.
 #
-# The Qt program, the image and font libraries and spdlog are not built here.
+# `--compress deflate` under Wine is the whole-job test that caught a Deflate
+# kernel breaking the win64 calling convention: ISA-L 2.30's AVX2 and AVX-512
+# kernels saved xmm6-xmm15 at half their size, and every Deflate TIFF crashed
+# once the caller kept a value there across the call. Whether it does depends
+# on the compiler's register choice, so the test program deflate_registers_test
+# checks the registers themselves (8 of the 10 came back changed before the
+# fix in scripts/windows-deps.sh). Keep both.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 bash scripts/install-deps.sh windows
+log() { echo "windows-check: $*"; }
 
-wine=$(command -v wine64 || true)
-[[ -n $wine ]] || wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || { echo "windows-check: wine64 not found" >&2; exit 1; }
+t0=$SECONDS
+build=$(bash scripts/windows-build.sh | tail -1)
+t_build=$((SECONDS - t0))
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# The Linux programs to compare with.
+linux=$root/build
+if [[ ! -x $linux/app/pattern_cli/lenvra-pattern || ! -x $linux/app/interlace_cli/lenvra-interlace ]]; then
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$linux" --target lenvra-pattern lenvra-interlace
+fi
 
-build=build-windows
-cmake -S . -B "$build" -G Ninja --toolchain windows/mingw-w64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DLENVRA_PORTABLE_LAYERS_ONLY=ON -DLENVRA_BUILD_BENCH=OFF \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "${launcher[@]}"
-cmake --build "$build"
-
-# A Wine prefix of its own, without a display, Mono or Gecko. Wine gives
-# Windows file names to Linux in the Linux locale's character set, so that
-# must be UTF-8; under C.UTF-8 the Windows side gets the Western ANSI code
-# page (1252), which cannot hold the tests' Greek, Cyrillic and Japanese names.
-prefix=$(mktemp -d)
-wineserver=$(dirname "$wine")/wineserver
-trap 'WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+export WINEPREFIX=$work/wine
+wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
+cleanup() { "$wineserver" -k 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
-"$wine" wineboot --init >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure
+wine() { "$root/windows/wine.sh" "$@"; }
+wine cmd /c exit 0
+
+# The same font file on both sides: Liberation Sans as Windows' Arial, and a
+# fontconfig that knows only that file, as Arial's alias.
+font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
+mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" "$work/fontconfig/fonts"
+cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/arial.ttf"
+cp "$font" "$work/fontconfig/fonts/"
+cat >"$work/fontconfig/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$work/fontconfig/fonts</dir>
+  <cachedir>$work/fontconfig/cache</cachedir>
+  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
+</fontconfig>
+EOF
+export FONTCONFIG_FILE=$work/fontconfig/fonts.conf
+
+t2=$SECONDS
+jobs="$work/Δοκιμή тест 試験"
+mkdir -p "$jobs"
+cp examples/pattern_job.txt examples/interlace_job.txt "$jobs/"
+cp -r examples/sequence "$jobs/"
+# 12544 x 8000 pixels at 700 ppi.
+cat >"$jobs/pattern_100mpx.txt" <<EOF
+ppi:700.0
+fw:400.0
+fh:275.0
+marginh:5.0
+lpic:25.0
+scale:0.1
+comment:a pattern of 100 megapixels
+Mode:edge
+Theme:bright
+EOF
+windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
+
+failures=0
+compare() {  # name, Linux TIFF, Windows TIFF
+  if cmp -s "$2" "$3"; then
+    log "same bytes: $1 ($(stat -c %s "$2") bytes)"
+  else
+    log "DIFFERENT: $1"; failures=$((failures + 1))
+  fi
+}
+date=02/01/2027
+for job in pattern_job pattern_100mpx; do
+  for compress in none deflate lzw; do
+    out=$jobs/$job-$compress
+    "$linux/app/pattern_cli/lenvra-pattern" "$jobs/$job.txt" -o "$out-linux.tif" \
+        --date $date --compress $compress --quiet
+    wine "$build/app/pattern_cli/lenvra-pattern.exe" "$(windows_path "$jobs/$job.txt")" \
+        -o "$(windows_path "$out-windows.tif")" --date $date --compress $compress --quiet ||
+      { log "FAILED under Wine: lenvra-pattern $job --compress $compress"; failures=$((failures + 1)); }
+    compare "lenvra-pattern $job --compress $compress" "$out-linux.tif" "$out-windows.tif"
+    rm -f "$out-linux.tif" "$out-windows.tif"
+  done
+done
+"$linux/app/interlace_cli/lenvra-interlace" "$jobs/interlace_job.txt" -o "$jobs/interlace-linux.tif" --quiet
+wine "$build/app/interlace_cli/lenvra-interlace.exe" "$(windows_path "$jobs/interlace_job.txt")" \
+    -o "$(windows_path "$jobs/interlace-windows.tif")" --quiet ||
+  { log "FAILED under Wine: lenvra-interlace"; failures=$((failures + 1)); }
+compare "lenvra-interlace interlace_job" "$jobs/interlace-linux.tif" "$jobs/interlace-windows.tif"
+
+# A message names the file as given: the folder's name comes back whole.
+message=$(wine "$build/app/pattern_cli/lenvra-pattern.exe" "$(windows_path "$jobs/no_such_job.txt")" \
+          -o "$(windows_path "$jobs/out.tif")" 2>&1 >/dev/null || true)
+if [[ $message == *"Δοκιμή тест 試験"* ]]; then
+  log "the folder's name reaches the program and its message whole"
+else
+  log "DIFFERENT: the folder's name in a message: $message"; failures=$((failures + 1))
+fi
+t_jobs=$((SECONDS - t2))
+
+# The unit tests under Wine.
+t1=$SECONDS
+ctest --test-dir "$build" --output-on-failure -j4 || failures=$((failures + 1))
+t_tests=$((SECONDS - t1))
+
+log "build $t_build s, whole jobs $t_jobs s, tests under Wine $t_tests s"
+if (( failures )); then log "$failures failed"; exit 1; fi
+log "every Windows output is the Linux build's"

@@ -27,7 +27,7 @@ namespace {
 // The job file's values, checked as the form checks its entries.
 CheckResult checked_job_values(const std::string& jobfile) {
     const FormDescription form = pattern_form();
-    return check_values(form, read_job_file(jobfile, form));
+    return check_values(form, read_job_file(utf8_path(jobfile), form));
 }
 
 // "timing: warp         0.123 s"

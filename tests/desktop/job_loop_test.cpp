@@ -12,6 +12,7 @@
 #include "desktop_common/startup.h"
 #include "pattern_desktop/pattern_program.h"
 #include "paths/paths.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 #include "job/job_refused.h"
 #include "platform/platform.h"
@@ -37,6 +38,9 @@ std::vector<std::string> messages_of(const std::string& log) {
     std::vector<std::string> out;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
+#ifdef _WIN32
+        if (line.ends_with('\r')) line.pop_back();  // records end with CR LF there
+#endif
         std::smatch m;
         if (std::regex_search(line, m, stamp))
             out.push_back(m.suffix());
@@ -105,7 +109,7 @@ TEST_F(Program, FirstStartQuitAtOnce) {
     run();
     // The data folder is made with its parents, the paths file at once.
     ASSERT_TRUE(fs::is_directory(user_data()));
-    EXPECT_EQ(testing::read_bytes(user_data() / "Lenvra_paths.txt"), "job?\nout?\n");
+    EXPECT_EQ(testing::read_bytes(user_data() / "Lenvra_paths.txt"), testing::native_lines("job?\nout?\n"));
     // A development run logs to the console and leaves no log file.
     EXPECT_FALSE(fs::exists(user_data() / "Lenvra.log"));
     EXPECT_EQ(log(), (std::vector<std::string>{"Lenvra version 7.3 launched",
@@ -138,9 +142,10 @@ TEST_F(Program, LogRecordsHaveTheTimeFormatAndNoLevel) {
     const std::string before = log_clock_text();
     run();
     const std::string after = log_clock_text();
-    const std::regex record(R"(\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d )"
-                            R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d - Lenvra version 7\.3 launched\n)"
-                            R"(\d\d-[A-Z][a-z]{2}-\d\d \d\d:\d\d:\d\d -  Execution starts\.\.\.\n)");
+    const std::regex record(testing::native_lines(
+        R"(\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d )"
+        R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d - Lenvra version 7\.3 launched)" "\n"
+        R"(\d\d-[A-Z][a-z]{2}-\d\d \d\d:\d\d:\d\d -  Execution starts\.\.\.)" "\n"));
     ASSERT_TRUE(std::regex_match(console.str(), record)) << console.str();
     // The stamp is the local time of the record: this day, month and year
     // (two digits: "24" in 2024), between the clock read before and after.
@@ -302,7 +307,7 @@ TEST_F(Program, NewJobOpensTheNextFormInTheStoredJobFolder) {
     EXPECT_EQ(tk.main_window()->geometries,
               (std::vector<std::string>{"300x500+810+290", "300x500+810+190", "300x500+810+190"}));
     EXPECT_EQ(testing::read_bytes(user_data() / "Lenvra_paths.txt"),
-              "job?" + home.text("jobs") + "\nout?\n");
+              testing::native_lines("job?" + home.text("jobs") + "\nout?\n"));
 }
 
 TEST_F(Program, NextStartOpensInTheRememberedFolder) {
@@ -313,7 +318,7 @@ TEST_F(Program, NextStartOpensInTheRememberedFolder) {
     run();
     EXPECT_EQ(tk.of_kind(Kind::OpenFile)[0].dialog.initialdir, home.text("jobs"));
     EXPECT_EQ(testing::read_bytes(user_data() / "Lenvra_paths.txt"),
-              "job?" + home.text("jobs") + "\nout?.\n");
+              testing::native_lines("job?" + home.text("jobs") + "\nout?.\n"));
 }
 
 TEST_F(Program, MacOsRunsOneJobAndEnds) {

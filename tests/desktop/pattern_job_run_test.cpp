@@ -9,6 +9,7 @@
 #include "desktop_common/startup.h"
 #include "image/font.h"
 #include "pattern_desktop/pattern_program.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 #include "pattern/run_pattern_job.h"
 #include "toolkit/scripted_toolkit.h"
@@ -53,6 +54,9 @@ protected:
         std::vector<std::string> out;
         std::istringstream lines(console.str());
         for (std::string line; std::getline(lines, line);) {
+#ifdef _WIN32
+            if (line.ends_with('\r')) line.pop_back();  // records end with CR LF there
+#endif
             const auto dash = line.find(" - ");
             if (line.size() > 20 && line[2] == '-' && dash == 18)
                 out.push_back(line.substr(21));
@@ -78,7 +82,7 @@ TEST_F(RealJob, RefusedJobShowsItsBoxLogsTwoRecordsAndEnds) {
     EXPECT_NE(r[3].find("Printing density must be at least 161 ppi"), std::string::npos);
     // No second form, nothing stored beyond what the start wrote.
     EXPECT_EQ(tk.of_kind(Kind::OpenFile).size(), 1u);
-    EXPECT_EQ(testing::read_bytes(paths_file()), "job?\nout?\n");
+    EXPECT_EQ(testing::read_bytes(paths_file()), testing::native_lines("job?\nout?\n"));
     EXPECT_TRUE(tk.main_window()->destroyed);
 }
 
@@ -110,7 +114,7 @@ TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
     const auto bytes = testing::read_bytes(home / "out" / "pattern.tif");
     EXPECT_EQ(bytes.substr(0, 4), std::string("II*\0", 4));
     EXPECT_EQ(testing::read_bytes(paths_file()),
-              "job?" + home.text("jobs") + "\nout?" + home.text("out") + "\n");
+              testing::native_lines("job?" + home.text("jobs") + "\nout?" + home.text("out") + "\n"));
     const auto r = records();
     ASSERT_GE(r.size(), 2u);
     EXPECT_EQ(r[r.size() - 2], " " + saved);

@@ -137,7 +137,9 @@ TEST(UserData, FolderOfEachPlatform) {
         {"Windo", {{"APPDATA", "/appdata"}, {"HOME", "/home/u"}}, "/appdata/Orvanta/Lenvra"},
         {"macOS", {{"HOME", "/Users/u"}}, "/Users/u/Library/Application Support/Orvanta/Lenvra"},
         {"Linux", {{"HOME", "/home/u"}}, "/home/u/.local/share/Orvanta/Lenvra"},
+#ifndef _WIN32  // "/xdg" is no absolute path on Windows, where it needs a drive
         {"Linux", {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/xdg"}}, "/xdg/Orvanta/Lenvra"},
+#endif
         {"Linux", {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "rel"}}, "/home/u/.local/share/Orvanta/Lenvra"},
         {"Linux", {{"HOME", "/home/u"}, {"XDG_DATA_HOME", ""}}, "/home/u/.local/share/Orvanta/Lenvra"},
     };

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include "files/text_file.h"
@@ -124,6 +126,7 @@ TEST_P(AtomicFileTest, WithoutCommitTheTargetStaysAndNothingIsLeft) {
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
 }
 
+#ifdef LENVRA_CAN_LIMIT_FILE_SIZE
 TEST_P(AtomicFileTest, AFailingWriteThrowsNamingTheTargetAndKeepsTheOldFile) {
     const auto target = dir_ / "keep.txt";
     write_bytes(target, "old");
@@ -141,6 +144,7 @@ TEST_P(AtomicFileTest, AFailingWriteThrowsNamingTheTargetAndKeepsTheOldFile) {
     EXPECT_EQ(read_bytes(target), "old");
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
 }
+#endif
 
 TEST_P(AtomicFileTest, ACommitOverAFolderFailsAndLeavesNothingBehind) {
     std::filesystem::create_directory(dir_ / "taken");

@@ -36,6 +36,7 @@ TEST(ReadTextFile, ReadsUpToTheBoundAndRefusesOneByteMore) {
     EXPECT_EQ(error_of(dir / "big.txt", 100), "cannot read \"" + (dir / "big.txt").string() + "\": it is larger than 100 bytes");
 }
 
+#ifndef _WIN32  // FIFOs, /dev/zero and symbolic links to it are POSIX
 TEST(ReadTextFile, RefusesWhatIsNoRegularFileWithoutReadingIt) {
     TempFolder dir;
     std::filesystem::create_directory(dir / "folder");
@@ -54,6 +55,7 @@ TEST(ReadTextFile, RefusesWhatIsNoRegularFileWithoutReadingIt) {
     for (const Case& c : cases)
         EXPECT_EQ(error_of(c.path), "cannot read \"" + c.path.string() + "\": " + c.reason);
 }
+#endif
 
 TEST(ReadTextFile, AMissingFileSaysSo) {
     TempFolder dir;

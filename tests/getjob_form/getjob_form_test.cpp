@@ -10,6 +10,7 @@
 #include "getjob/application_form.h"
 #include "getjob/getjob.h"
 #include "getjob/job_file.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -293,9 +294,9 @@ TEST_F(JobForm, ValidSubmitGivesEveryRowOfTheResultTable) {
         }
         if (c.expected == Path::Saved) {
             EXPECT_EQ(testing::read_bytes(saved + ".txt"),
-                      "ppi:700.0\nfw:400.0\nfh:10.0\nmarginh:5.0\nlpic:25.0\nscale:0.1\n"
-                      "comment:" + std::string(c.comment ? c.comment : "") +
-                          "\nMode:center\nTheme:bright\n");
+                      testing::native_lines("ppi:700.0\nfw:400.0\nfh:10.0\nmarginh:5.0\nlpic:25.0\nscale:0.1\n"
+                                            "comment:" + std::string(c.comment ? c.comment : "") +
+                                            "\nMode:center\nTheme:bright\n"));
         } else {
             EXPECT_FALSE(std::filesystem::exists(dir / "saved.txt"));
         }

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-
-#include <sys/resource.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -53,7 +55,7 @@ class RawFace {
 public:
     RawFace(const std::filesystem::path& file, int pixels) {
         FT_Init_FreeType(&library_);
-        FT_New_Face(library_, file.c_str(), 0, &face_);
+        FT_New_Face(library_, file.string().c_str(), 0, &face_);
         FT_Set_Pixel_Sizes(face_, 0, pixels);
     }
     ~RawFace() {
@@ -289,6 +291,7 @@ TEST(Draw, TextPastTheRightEdgeDrawsWhatTheWholeTextWould) {
     }
 }
 
+#ifndef _WIN32  // POSIX only: the address-space limit (setrlimit)
 // 40 million characters in a header 400 pixels wide, drawn with at most 1 GB
 // of address space: laying out every glyph would need more (a placed glyph
 // and a code point each). Exits 0 when the pixels are those of the text's
@@ -309,6 +312,7 @@ TEST(Draw, TextPastTheRightEdgeDrawsWhatTheWholeTextWould) {
 TEST(Draw, AVeryLongTextIsNotLaidOutPastTheImage) {
     EXPECT_EXIT(draw_a_very_long_text_in_1_gb(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(Font, MovesKeepTheFace) {
     Font a = Font::load(kFontName, 30);

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <zlib.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 #include "image/codecs.h"
 #include "image/image.h"
@@ -163,6 +165,9 @@ std::string escaped_for_regex(const std::string& text) {
 }
 
 // --- Opening with a small address space ----------------------------------------
+// Linux only: the address space in use is read from /proc and limited with
+// setrlimit.
+#ifdef __linux__
 
 // Bytes of address space this process has reserved now.
 std::uint64_t address_space_in_use() {
@@ -215,8 +220,6 @@ struct HostileCase {
 TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
 #if defined(LENVRA_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
-#elif !defined(__linux__)
-    GTEST_SKIP() << "the address space in use is read from /proc";
 #endif
     TempDir dir;
 
@@ -307,6 +310,7 @@ TEST(HostileImages, RefusedFromTheHeaderNamingTheFile) {
     }
     EXPECT_LE(test::read_bytes(dir / "claims40000.png").size(), 70u);
 }
+#endif  // __linux__
 
 // Only regular files are opened, and what else a path names is told without
 // opening it: a named pipe would block the reader until a writer came. Each
@@ -428,7 +432,7 @@ TEST(ReadLimits, PixelLimitAndMemoryAreCheckedBeforeDecoding) {
     test::PngFile png;
     png.width = 100, png.height = 50, png.colour_type = 2 /* RGB */, png.rows = Bytes(100 * 50 * 3, 9);
     test::write_png(dir / "rgb.png", png);
-    TIFF* tif = TIFFOpen((dir / "grey.tif").c_str(), "w");
+    TIFF* tif = TIFFOpen((dir / "grey.tif").string().c_str(), "w");
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 100);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 50);
@@ -559,7 +563,7 @@ TEST(CorruptImages, TiffCutInItsLastStripIsAnError) {
 TEST(CorruptImages, TiffWithCorruptJpegDataIsAnError) {
     if (!TIFFIsCODECConfigured(COMPRESSION_JPEG)) GTEST_SKIP() << "libtiff without JPEG";
     TempDir dir;
-    TIFF* tif = TIFFOpen((dir / "whole.tif").c_str(), "w");
+    TIFF* tif = TIFFOpen((dir / "whole.tif").string().c_str(), "w");
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64);

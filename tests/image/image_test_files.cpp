@@ -38,7 +38,7 @@ std::vector<std::string> TempDir::entries() const {
 }
 
 void write_png(const std::filesystem::path& path, const PngFile& png) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("test: cannot create " + path.string());
     png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(p);
@@ -82,7 +82,7 @@ void write_png(const std::filesystem::path& path, const PngFile& png) {
 void write_jpeg(const std::filesystem::path& path, int width, int height, int components,
                 int colour_space, const std::vector<std::uint8_t>& samples,
                 const std::vector<JpegScan>& scans) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("test: cannot create " + path.string());
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};

@@ -223,7 +223,7 @@ struct TiffFile {
 };
 
 void write_tiff_file(const std::filesystem::path& path, const TiffFile& f) {
-    TIFF* tif = TIFFOpen(path.c_str(), f.open_mode);
+    TIFF* tif = TIFFOpen(path.string().c_str(), f.open_mode);
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, f.height);

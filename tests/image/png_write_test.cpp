@@ -42,6 +42,7 @@ TEST(WritePng, EveryModeReadsBackUnchanged) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.png"});
 }
 
+#ifdef LENVRA_CAN_LIMIT_FILE_SIZE
 TEST(WritePng, FailingMidwayKeepsTheOldFileAndRemovesTheTemporary) {
     TempDir dir;
     const auto path = dir / "icon.png";
@@ -60,6 +61,7 @@ TEST(WritePng, FailingMidwayKeepsTheOldFileAndRemovesTheTemporary) {
     EXPECT_EQ(test::read_bytes(path), old_bytes);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"icon.png"});
 }
+#endif
 
 TEST(WritePng, RefusesAMissingFolderAndAnEmptyImage) {
     TempDir dir;

@@ -45,7 +45,7 @@ Image noise(int width, int height, Mode mode) {
 }
 
 std::uint16_t compression_of(const std::filesystem::path& path) {
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = TIFFOpen(path.string().c_str(), "r");
     if (tif == nullptr) return 0;
     std::uint16_t c = 0;
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &c);

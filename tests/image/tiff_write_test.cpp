@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include <sys/resource.h>
 #include <tiffio.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "files/atomic_file.h"
 #include "image/codecs.h"
@@ -38,7 +40,7 @@ struct Tags {
 
 Tags read_tags(const std::filesystem::path& path) {
     Tags t;
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = TIFFOpen(path.string().c_str(), "r");
     if (tif == nullptr) {
         ADD_FAILURE() << "libtiff cannot open " << path;
         return t;
@@ -116,7 +118,7 @@ TEST(WriteTiff, ResolutionKeepsItsFraction) {
     // single precision, so 25.4 comes back as the float nearest to it.
     TempDir dir;
     write_tiff(Image(2, 2), dir / "r.tif", 700.5, 25.4);
-    TIFF* tif = TIFFOpen((dir / "r.tif").c_str(), "r");
+    TIFF* tif = TIFFOpen((dir / "r.tif").string().c_str(), "r");
     ASSERT_NE(tif, nullptr);
     float x = 0, y = 0;
     TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x);
@@ -165,7 +167,9 @@ TEST(WriteTiff, OverAFolderThrowsAndLeavesNoTemporary) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.tif"));
 }
 
-// Limits the size of files this process may write, so writes fail midway.
+// Limits the size of files this process may write, so writes fail midway
+// (POSIX only: a process's file size limit).
+#ifndef _WIN32
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -204,6 +208,7 @@ TEST(WriteTiff, FailingMidwayKeepsTheOldFileAndRemovesTheTemporary) {
         allow_anonymous_temporaries(previous);
     }
 }
+#endif  // _WIN32
 
 TEST(WriteTiff, TheLongestFileNamesAreWrittenTheSameWayEitherWay) {
     // A temporary named after the target would pass the file system's

@@ -11,6 +11,7 @@
 #include "image/codecs.h"
 #include "interlace/interlace_job.h"
 #include "interlace_desktop/interlace_program.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -79,7 +80,7 @@ TEST_F(InterlaceProgram, AWholeJobFromTheFormToTheSavedTiff) {
                                                "Image saved to " + home.text("out/picture.tif")}));
     // No job file was opened or saved: no job folder to remember.
     EXPECT_EQ(testing::read_bytes(data("Lenvra_interlace_paths.txt")),
-              "seq?" + home.text("frames") + "\njob?\nout?" + home.text("out") + "\n");
+              testing::native_lines("seq?" + home.text("frames") + "\njob?\nout?" + home.text("out") + "\n"));
     EXPECT_NE(console.str().find("Lenvra Interlace version 7.3 launched"), std::string::npos);
     EXPECT_NE(console.str().find(" Job completed"), std::string::npos);
     EXPECT_TRUE(tk.main_window()->destroyed);
@@ -356,8 +357,9 @@ TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolde
     ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
 
     EXPECT_EQ(testing::read_bytes(home / "saved" / "again.txt"),
-              "seq:../frames\nformat:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
-              "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n");
+              testing::native_lines(testing::native_separators("seq:../frames\n") +
+                                    "format:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
+                                    "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n"));
     const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
     EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
     EXPECT_EQ(job.format, "png");

@@ -36,7 +36,7 @@ struct Resolution {
     float x = 0, y = 0;
 };
 Resolution tiff_resolution(const fs::path& path) {
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = TIFFOpen(path.string().c_str(), "r");
     if (!tif) throw std::runtime_error("cannot open " + path.string());
     Resolution r;
     TIFFGetField(tif, TIFFTAG_XRESOLUTION, &r.x);
@@ -590,7 +590,7 @@ TEST_F(InterlaceJobRefusals, AHostileFrameHeaderIsRefusedBeforeAnyPixelIsRead) {
                                      "\x49\x45\x4e\x44\xae\x42\x60\x82",
                                      65));
     const std::string text = refusal();
-    EXPECT_NE(text.find(dir.text("seq/07.png")), std::string::npos) << text;
+    EXPECT_NE(text.find((dir / "seq" / "07.png").string()), std::string::npos) << text;
     EXPECT_FALSE(run.plan);
 }
 
@@ -600,7 +600,7 @@ TEST_F(InterlaceJobRefusals, ATruncatedFrameIsRefusedNamingTheFile) {
     const std::string bytes = testing::read_bytes(dir / "seq" / "05.png");
     testing::write_bytes(dir / "seq" / "05.png", bytes.substr(0, bytes.size() / 2));
     const std::string text = refusal();
-    EXPECT_NE(text.find(dir.text("seq/05.png")), std::string::npos) << text;
+    EXPECT_NE(text.find((dir / "seq" / "05.png").string()), std::string::npos) << text;
 }
 
 TEST_F(InterlaceJobRefusals, ACancelledSaveWritesNothingAndANonTiffNameIsAskedAgain) {

@@ -12,6 +12,7 @@
 #include "files/utf8_path.h"
 #include "image/codecs.h"
 #include "image/tiff_band_stream.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -139,7 +140,8 @@ TEST(DeliverImage, ACancelledSaveRecordsNoOutputFolderButStillWritesThePathsFile
     held.tk.paths = {""};
     EXPECT_EQ(held.deliver(source), "");
     EXPECT_EQ(path_value(held.paths, "out"), "/old/prints");
-    EXPECT_EQ(testing::read_bytes(dir / "paths.txt"), "job?/jobs\nout?/old/prints\n");
+    EXPECT_EQ(testing::read_bytes(dir / "paths.txt"),
+              testing::native_lines(testing::native_separators("job?/jobs\nout?/old/prints\n")));
     EXPECT_EQ(testing::entries_in(dir.path()), 1u);  // no image
     EXPECT_TRUE(held.log.empty());
     EXPECT_EQ(held.info.history, std::vector<std::string>{"Job completed."});
@@ -166,7 +168,8 @@ TEST(DeliverImage, AFailedWriteShowsTheDialogAgainUntilTheImageIsWritten) {
     EXPECT_EQ(held.stages, (std::vector<std::string>{"draw", "save"}));  // the save that worked
     EXPECT_EQ(source.calls, 1);  // drawn once, kept for every try
     EXPECT_TRUE(open_image(dir / "c.tif") == draw_image(source));
-    EXPECT_EQ(testing::read_bytes(dir / "paths.txt"), "job?/jobs\nout?" + dir.text() + "\n");
+    EXPECT_EQ(testing::read_bytes(dir / "paths.txt"),
+              testing::native_lines(testing::native_separators("job?/jobs\nout?") + dir.text() + "\n"));
 }
 
 TEST(DeliverImage, TheDrawnHookRunsAfterTheDrawingAndBeforeTheDialog) {

@@ -17,6 +17,7 @@
 #include "image/codecs.h"
 #include "image/font.h"
 #include "job/job_refused.h"
+#include "paths/native_text.h"
 #include "pattern/annotation_sizes.h"
 #include "pattern/pattern_geometry.h"
 #include "pattern/pattern_preflight.h"
@@ -219,7 +220,7 @@ TEST(PatternJob, TiffCarriesThePrintingDensityAndThePredictedSize) {
     in.ppi = 720;
     in.lpic = 40;  // 18 views, cells of 18 at 720 ppi
     const auto s = run_and_save(in);
-    TIFF* tif = TIFFOpen(s->out.c_str(), "r");
+    TIFF* tif = TIFFOpen(s->out.string().c_str(), "r");
     ASSERT_NE(tif, nullptr);
     float xres = 0, yres = 0;
     std::uint16_t unit = 0;
@@ -340,7 +341,7 @@ TEST(PatternJob, StoresTheJobAndOutputFolders) {
     const std::string jobs = (s->dir.path() / "jobs").string();
     const std::string prints = (s->dir.path() / "prints").string();
     EXPECT_EQ(s->h.paths, (PathsRecord{{"job", jobs}, {"out", prints}}));
-    EXPECT_EQ(file_text(s->h.ctx.common.paths_file), "job?" + jobs + "\nout?" + prints + "\n");
+    EXPECT_EQ(file_text(s->h.ctx.common.paths_file), testing::native_lines("job?" + jobs + "\nout?" + prints + "\n"));
 }
 
 TEST(PatternJob, CancelledSaveStillStoresTheJobFolder) {
@@ -352,7 +353,8 @@ TEST(PatternJob, CancelledSaveStillStoresTheJobFolder) {
     run_pattern_job(job_record(small_job()), "", h.ctx);
     EXPECT_EQ(h.tk.events.back().dialog.initialdir, "/old/prints");
     EXPECT_EQ(h.paths, (PathsRecord{{"job", "."}, {"out", "/old/prints"}}));
-    EXPECT_EQ(file_text(h.ctx.common.paths_file), "job?.\nout?/old/prints\n");
+    EXPECT_EQ(file_text(h.ctx.common.paths_file),
+              testing::native_lines(testing::native_separators("job?.\nout?/old/prints\n")));
     // Nothing saved, nothing said to be.
     EXPECT_EQ(h.info.get(), "Job completed.");
     EXPECT_EQ(h.logs,
@@ -522,10 +524,16 @@ TEST(PatternJob, NameThatCannotBeWrittenIsExplainedAndTheSaveDialogShownAgain) {
     std::vector<Case> cases = {
         {(dir.path() / "missing" / "p.tif").string(), std::strerror(ENOENT)},
         {(dir.path() / "folder.tif").string(), ""},
+#ifdef _WIN32
+        {(dir.path() / (std::string(300, 'n') + ".tif")).string(), ""},  // its words vary there
+#else
         {(dir.path() / (std::string(300, 'n') + ".tif")).string(), std::strerror(ENAMETOOLONG)},
+#endif
     };
-    // Permissions do not stop the superuser.
+    // Permissions do not stop the superuser, nor a read-only folder on Windows.
+#ifndef _WIN32
     if (::geteuid() != 0) cases.push_back({(dir.path() / "locked" / "p.tif").string(), std::strerror(EACCES)});
+#endif
     const std::string first_time = file_text(run_and_save(small_job())->out);
 
     for (const Case& c : cases) {
@@ -567,7 +575,8 @@ TEST(PatternJob, CancelAfterAFailedWriteEndsTheJobAndKeepsTheOutputFolder) {
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::Error).size(), 1u);
     EXPECT_EQ(h.info.get(), "Job completed.");
     EXPECT_EQ(h.tk.of_kind(ScriptedToolkit::Kind::SaveFile).size(), 2u);
-    EXPECT_EQ(file_text(h.ctx.common.paths_file), "job?.\nout?/old/prints\n");
+    EXPECT_EQ(file_text(h.ctx.common.paths_file),
+              testing::native_lines(testing::native_separators("job?.\nout?/old/prints\n")));
     // Nothing but the paths file: no partial or temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
