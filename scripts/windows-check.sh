@@ -115,7 +115,8 @@ t_jobs=$((SECONDS - t2))
 
 # The unit tests under Wine.
 t1=$SECONDS
-ctest --test-dir "$build" --output-on-failure -j4 || failures=$((failures + 1))
+# A program that hangs after its last test under Wine runs again.
+ctest --test-dir "$build" --output-on-failure -j4 --repeat after-timeout:3 || failures=$((failures + 1))
 t_tests=$((SECONDS - t1))
 
 log "build $t_build s, whole jobs $t_jobs s, tests under Wine $t_tests s"

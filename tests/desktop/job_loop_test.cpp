@@ -184,7 +184,9 @@ TEST_F(Program, CancelShowsTheFormAgainInAFreshFrame) {
     run();
     const auto waits = tk.of_kind(Kind::Wait);
     ASSERT_EQ(waits.size(), 2u);
+#ifndef _WIN32  // Windows' heap may give the new frame the freed first frame's address
     EXPECT_NE(waits[0].parent, waits[1].parent);
+#endif
     EXPECT_EQ(tk.of_kind(Kind::OpenFile).size(), 2u);
     EXPECT_TRUE(runs.empty());
     // One pass: the window was placed once for it.
