@@ -10,6 +10,7 @@
 
 #include "example_sequence.h"
 #include "interlace_desktop/interlace_program.h"
+#include "paths/native_text.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -63,7 +64,7 @@ TEST(InterlaceProgramOnHostileSequences, ARefusedFolderIsAnErrorBoxAndTheFormAga
         tk.click("Quit");
         run_interlace_program(tk, start);
 
-        std::string message = c.message;
+        std::string message = testing::native_separators(c.message);  // "FRAMES/02.png"
         message.replace(message.find("FRAMES"), 6, home.text("frames"));
         const auto errors = tk.of_kind(Kind::Error);
         ASSERT_EQ(errors.size(), 1u);
