@@ -269,7 +269,8 @@ TEST_F(InterlaceProgram, TheSaveDialogStartsInTheLastOutputFolderElseInThePictur
         ASSERT_EQ(t.of_kind(Kind::SaveFile).size(), 1u);
         EXPECT_EQ(t.of_kind(Kind::SaveFile)[0].dialog.initialdir, c.start);
         const std::string paths = testing::read_bytes(data("Lenvra_interlace_paths.txt"));
-        EXPECT_EQ(paths.substr(paths.find("out?")), std::string("out?") + (*c.out ? home.text(c.out) : "") + "\n");
+        EXPECT_EQ(paths.substr(paths.find("out?")),
+                  testing::native_lines(std::string("out?") + (*c.out ? home.text(c.out) : "") + "\n"));
     }
 }
 
@@ -318,7 +319,7 @@ TEST_F(InterlaceProgram, ChangedValuesAreOfferedForSavingOnlyOnceTheJobHasChecke
         EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
                   (std::vector<std::string>{"folder", "Checking the sequence...", "Save job?", "Reading images..."}));
         const std::string paths = testing::read_bytes(data("Lenvra_interlace_paths.txt"));
-        EXPECT_NE(paths.find("job?" + home.text("jobs") + "\n"), std::string::npos) << paths;
+        EXPECT_NE(paths.find(testing::native_lines("job?" + home.text("jobs") + "\n")), std::string::npos) << paths;
     }
 }
 

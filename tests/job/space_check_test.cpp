@@ -23,6 +23,9 @@ PlannedTiff compressed(PlannedTiff tiff, TiffCompression compression) {
     return tiff;
 }
 
+// The cases name POSIX absolute paths ("/data"), which on Windows are
+// relative to the current drive ("Z:\\data" under Wine): Linux only.
+#ifndef _WIN32
 TEST(SpaceCheck, TheFileAgainstTheFreeSpaceOfItsFolder) {
     const std::uint64_t bytes = tiff_file_bytes(kTallPattern.width, kTallPattern.height, kTallPattern.mode);
     // A BigTIFF: its header, the pixels, the directory, 134445 strip offsets
@@ -79,6 +82,8 @@ TEST(SpaceCheck, NamesTheFolderAsAWholePathQuoted) {
     EXPECT_EQ(space_refusal("/media/\x1b[2J/out.tif", small, none),
               "the TIFF needs 3 MB, \"/media/\\x1b[2J\" has 0 bytes free");
 }
+
+#endif
 
 }  // namespace
 }  // namespace lenvra
