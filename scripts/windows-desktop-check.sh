@@ -101,7 +101,7 @@ main=$(window '^Lenvra$')
 eval "$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^X=/main_x=/p; s/^Y=/main_y=/p')"
 answer_file_dialog "Open settings file" "$(winpath "$jobs/pattern_job.txt")"
 row=0
-for value in 700.0 400.0 10.0 5.0 25.0 0.1; do
+for value in 720.0 150.0 60.0 5.0 60.0 0.05; do
   type_into 237 $((134 + 30 * row)) "$value"; row=$((row + 1))
 done
 click 247 472   # Submit
