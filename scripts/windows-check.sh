@@ -42,20 +42,8 @@ wine cmd /c exit 0
 
 # The same font file on both sides: Liberation Sans as Windows' Arial, and a
 # fontconfig that knows only that file, as Arial's alias.
-font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" "$work/fontconfig/fonts"
-cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/arial.ttf"
-cp "$font" "$work/fontconfig/fonts/"
-cat >"$work/fontconfig/fonts.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>$work/fontconfig/fonts</dir>
-  <cachedir>$work/fontconfig/cache</cachedir>
-  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
-</fontconfig>
-EOF
-export FONTCONFIG_FILE=$work/fontconfig/fonts.conf
+source "$root/windows/same-font.sh"
+same_label_font "$work" "$WINEPREFIX"
 
 t2=$SECONDS
 jobs="$work/Δοκιμή тест 試験"

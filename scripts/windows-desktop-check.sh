@@ -43,20 +43,8 @@ wine wineboot --init >/dev/null 2>&1 || true
 "$wineserver" -w  # the new prefix is ready only when its set-up processes have ended
 
 # The same font file on both sides (as in scripts/windows-check.sh).
-font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" "$work/fontconfig/fonts"
-cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/arial.ttf"
-cp "$font" "$work/fontconfig/fonts/"
-cat >"$work/fontconfig/fonts.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>$work/fontconfig/fonts</dir>
-  <cachedir>$work/fontconfig/cache</cachedir>
-  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
-</fontconfig>
-EOF
-export FONTCONFIG_FILE=$work/fontconfig/fonts.conf
+source "$root/windows/same-font.sh"
+same_label_font "$work" "$WINEPREFIX"
 
 # Waits until a visible window's name matches and prints its id.
 window() {

@@ -129,19 +129,9 @@ if [[ ! -x $linux/app/pattern_cli/lenvra-pattern ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$linux" --target lenvra-pattern >&2
 fi
-mkdir -p "$work/fontconfig/fonts"
-cp /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf "$work/fontconfig/fonts/"
-cat >"$work/fontconfig/fonts.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>$work/fontconfig/fonts</dir>
-  <cachedir>$work/fontconfig/cache</cachedir>
-  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
-</fontconfig>
-EOF
-FONTCONFIG_FILE=$work/fontconfig/fonts.conf "$linux/app/pattern_cli/lenvra-pattern" examples/pattern_job.txt \
-    -o "$out/pattern-linux.tif" --date 02/01/2027 --compress deflate --quiet
+source "$root/windows/same-font.sh"
+(same_label_font "$work" && "$linux/app/pattern_cli/lenvra-pattern" examples/pattern_job.txt \
+    -o "$out/pattern-linux.tif" --date 02/01/2027 --compress deflate --quiet)
 cmp -s "$out/pattern.tif" "$out/pattern-linux.tif" ||
   { log "the installed lenvra-pattern's TIFF is not the Linux build's"; exit 1; }
 wine "$installed/lenvra-interlace.exe" "$W\\examples\\interlace_job.txt" -o 'Z:'"${out//\//\\}"'\interlace.tif' --quiet
