@@ -50,7 +50,8 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     status("Reading images...");
     std::optional<ViewRows> views;
     try {
-        views.emplace(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, common.tk),
+        const ViewDensities density = view_densities(job);
+        views.emplace(locate_views(job.fw, job.fh, density.width, density.height, job.format, dir, seqpath, common.tk),
                       plan.readers);
     } catch (const std::runtime_error& refusal) {
         refuse(ctx, refusal.what());
