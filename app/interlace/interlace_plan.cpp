@@ -25,6 +25,7 @@
 #include "seq2print/calibrated_size.h"
 #include "seq2print/canvas_geometry.h"
 #include "seq2print/sequence_reader.h"
+#include "seq2print/turned_view_rows.h"
 
 namespace lenvra {
 
@@ -217,23 +218,28 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
         plan.target_share = target_share(plan, horizontal ? plan.ver_offset : plan.hor_offset, view_cells,
                                          g.canvas_width);
 
-    // The memory at each step. Reading: the views kept so far (see ViewRows),
-    // for each file being decoded its reader's own peak and its rows resized
-    // across. Drawing: the kept views, each thread's row buffers, the
-    // resampling weights (of the height pass for each file height, and of the
-    // calibration), the targets' one-row images, and the final image held
-    // whole or the band buffers of the stream.
+    // The memory at each step. Reading: the views kept so far (see ViewRows,
+    // and TurnedViewRows for horizontal lenses), for each file being decoded
+    // its reader's own peak and the file resized across the lenses.
+    // Drawing: the kept views, each thread's row buffers, the resampling
+    // weights (of the pass along the lenses for each file size along them,
+    // and of the calibration), the targets' one-row images, and the final
+    // image held whole or the band buffers of the stream. Either way a view
+    // is kept at most as long along the lenses as its file.
     const std::uint64_t chc = static_cast<std::uint64_t>(channels(plan.mode));
+    const int view_across = horizontal ? plan.view_height : plan.view_width;
     std::uint64_t kept = 0, reading_extra = 0;
-    std::vector<int> file_heights;
+    std::vector<int> file_alongs;
     for (const SequenceFile& f : plan.files) {
         const int ch = channels(f.mode);
-        kept = saturating_add({kept, ViewRows::kept_bytes(plan.view_width, plan.view_height, f.height, ch)});
-        const std::uint64_t resized = saturating_mul(
-            {count_bytes(plan.view_width), count_bytes(f.height), static_cast<std::uint64_t>(ch)});
+        const int file_along = horizontal ? f.width : f.height;
+        kept = saturating_add({kept, horizontal ? TurnedViewRows::kept_bytes(plan.view_width, plan.view_height, f.width, ch)
+                                                : ViewRows::kept_bytes(plan.view_width, plan.view_height, f.height, ch)});
+        const std::uint64_t resized =
+            saturating_mul({count_bytes(view_across), count_bytes(file_along), static_cast<std::uint64_t>(ch)});
         reading_extra = std::max(reading_extra, saturating_add({f.read_peak_bytes, resized}));
-        if (std::find(file_heights.begin(), file_heights.end(), f.height) == file_heights.end())
-            file_heights.push_back(f.height);
+        if (std::find(file_alongs.begin(), file_alongs.end(), file_along) == file_alongs.end())
+            file_alongs.push_back(file_along);
     }
     // A weight table: per position its start, count and taps (at most 13
     // for the shrinks readers allow: 2 * ceil(2 * scale) + 1 per 2x) doubles.
@@ -241,11 +247,11 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
         return saturating_mul({positions, saturating_add({8, saturating_mul({taps, 8})})});
     };
     std::uint64_t height_weights = 0;
-    for (int fh : file_heights) {
-        const double scale = std::max(1.0, static_cast<double>(fh) / plan.view_height);
+    for (int along : file_alongs) {
+        const double scale = std::max(1.0, static_cast<double>(along) / view_along);
         const std::uint64_t taps =
             scale < 1e6 ? static_cast<std::uint64_t>(std::ceil(2 * scale)) * 2 + 1 : kSaturatedBytes;
-        height_weights = saturating_add({height_weights, weights(count_bytes(plan.view_height), taps)});
+        height_weights = saturating_add({height_weights, weights(count_bytes(view_along), taps)});
     }
     const std::uint64_t calibration_weights = weights(saturating_mul({2, count_bytes(calibrated_across)}), 5);
     std::uint64_t target = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "image/parallel_rows.h"
@@ -21,16 +22,28 @@ Interlace canvas_of(const InterlaceJob& job, const InterlacePlan& plan, toolkit:
 
 InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const ViewRows& views,
                                toolkit::Toolkit& tk)
+    : InterlacedRows(job, plan, &views, nullptr, tk) {}
+
+InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const TurnedViewRows& views,
+                               toolkit::Toolkit& tk)
+    : InterlacedRows(job, plan, nullptr, &views, tk) {}
+
+InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const ViewRows* views,
+                               const TurnedViewRows* turned, toolkit::Toolkit& tk)
     : horizontal_(job.horizontal()),
       inter_(canvas_of(job, plan, tk)),
       views_(views),
+      turned_(turned),
       background_(inter_.background_row()) {
+    if (horizontal_ != (turned != nullptr))
+        throw std::invalid_argument(horizontal_ ? "interlaced rows: horizontal lenses read their views turned"
+                                                : "interlaced rows: vertical lenses read their views as ViewRows");
     // The library's terms: its width is across the lenses, its height along.
     const int across = background_.width();
     const int along = inter_.canvas_heightp;
     const double across_den = horizontal_ ? job.vppi : job.ppi;
-    const int view_cells = horizontal_ ? views.height() : views.width();
-    const int view_along = horizontal_ ? views.width() : views.height();
+    const int view_cells = horizontal_ ? turned->height() : views->width();
+    const int view_along = horizontal_ ? turned->width() : views->height();
     at_ = inter_.placement(view_cells, view_along);
     inter_.int_ncells = view_cells;
     if (job.nsteps >= 1) targets_.emplace(inter_, across, along, job.nsteps, job.a, job.d);
@@ -41,7 +54,7 @@ InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& pla
         out_across = column_calibration_->out_height();
         rfactor = column_calibration_->rfactor();
     } else {
-        interlacer_.emplace(across, background_.channels(), views.width(), views.count(), inter_.cpw,
+        interlacer_.emplace(across, background_.channels(), views->width(), views->count(), inter_.cpw,
                             at_.hor_offset);
         calibration_.emplace(across, background_.channels(), job.lpic * inter_.cs, across_den);
         out_across = calibration_->out_width();
@@ -69,10 +82,11 @@ void InterlacedRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t ro
 
 void InterlacedRows::draw_vertical(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
                                    const std::function<void()>& alongside) const {
-    const int nim = views_.count();
+    const ViewRows& views = *views_;
+    const int nim = views.count();
     const int ch = background_.channels();
     const std::size_t canvas_bytes = background_.row_bytes();
-    const std::size_t view_bytes = static_cast<std::size_t>(views_.width()) * ch;
+    const std::size_t view_bytes = static_cast<std::size_t>(views.width()) * ch;
     const bool identity = nearest_ ? nearest_->identity() : calibration_->identity();
     // Per thread: the canvas row (unless the calibration keeps it as it is,
     // when the final row is the canvas row), each view's row and its widened
@@ -84,7 +98,7 @@ void InterlacedRows::draw_vertical(int y0, int y1, std::uint8_t* out, std::size_
         std::vector<const std::uint8_t*> rows;
         std::vector<std::uint8_t> line;
     };
-    const std::vector<std::int64_t> limit(static_cast<std::size_t>(nim), views_.width());
+    const std::vector<std::int64_t> limit(static_cast<std::size_t>(nim), views.width());
     draw_rows_alongside(
         y0, y1, alongside,
         [&] {
@@ -100,14 +114,14 @@ void InterlacedRows::draw_vertical(int y0, int y1, std::uint8_t* out, std::size_
             std::uint8_t* row = identity ? final_row : s.canvas.data();
             std::memcpy(row, background_.row(0), canvas_bytes);
             const std::int64_t r = y - at_.ver_offset;
-            if (r >= 0 && r < views_.height()) {
+            if (r >= 0 && r < views.height()) {
                 for (int j = 0; j < nim; ++j) {
                     const std::size_t k = static_cast<std::size_t>(j);
-                    s.rows[k] = views_.row(j, static_cast<int>(r), s.views[k]);
-                    const int from = channels(views_.mode(j));
+                    s.rows[k] = views.row(j, static_cast<int>(r), s.views[k]);
+                    const int from = channels(views.mode(j));
                     if (from != ch) {
                         s.widened[k].resize(view_bytes);
-                        widen_row(s.rows[k], from, s.widened[k].data(), ch, views_.width());
+                        widen_row(s.rows[k], from, s.widened[k].data(), ch, views.width());
                         s.rows[k] = s.widened[k].data();
                     }
                 }
@@ -140,13 +154,26 @@ struct InterlacedRows::LineScratch {
     std::vector<double> acc;
 };
 
+namespace {
+
+// Pixels [x0, x1) of `line` in one colour: the first pixel, then doubling copies.
+void fill_colour(std::uint8_t* line, std::int64_t x0, std::int64_t x1, const std::uint8_t* colour, std::size_t c) {
+    if (x1 <= x0) return;
+    std::uint8_t* at = line + static_cast<std::size_t>(x0) * c;
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * c;
+    std::memcpy(at, colour, c);
+    for (std::size_t done = c; done < bytes; done *= 2) std::memcpy(at + done, at, std::min(done, bytes - done));
+}
+
+}  // namespace
+
 void InterlacedRows::lens_line(std::int64_t r, std::uint8_t* out, LineScratch& s) const {
     const int ch = background_.channels();
     const std::size_t c = static_cast<std::size_t>(ch);
     const std::int64_t along = inter_.canvas_heightp;
-    // The grating: one colour along the whole slot.
+    // The grating: one colour along the whole slot, where no view covers it.
     const std::uint8_t* colour = background_.row(0) + static_cast<std::size_t>(r) * c;
-    for (std::int64_t x = 0; x < along; ++x) std::memcpy(out + static_cast<std::size_t>(x) * c, colour, c);
+    std::int64_t x0 = 0, x1 = 0;  // the view's pixels on the line
     // The views: slot s of the laid sequence is view s % nim's row s / nim,
     // laid from along-position ver_offset.
     const std::int64_t from = r - at_.hor_offset;
@@ -154,22 +181,25 @@ void InterlacedRows::lens_line(std::int64_t r, std::uint8_t* out, LineScratch& s
         const std::int64_t slot = from / inter_.cpw;
         const std::int64_t lens = slot / inter_.nim;
         const int j = static_cast<int>(slot % inter_.nim);
-        if (lens < views_.height()) {
-            const std::uint8_t* row = views_.row(j, static_cast<int>(lens), s.view);
-            const int have = channels(views_.mode(j));
+        if (lens < turned_->height()) {
+            const std::uint8_t* row = turned_->row(j, static_cast<int>(lens), s.view);
+            const int have = channels(turned_->mode(j));
             if (have != ch) {
-                s.widened.resize(static_cast<std::size_t>(views_.width()) * c);
-                widen_row(row, have, s.widened.data(), ch, views_.width());
+                s.widened.resize(static_cast<std::size_t>(turned_->width()) * c);
+                widen_row(row, have, s.widened.data(), ch, turned_->width());
                 row = s.widened.data();
             }
-            const std::int64_t x0 = std::max<std::int64_t>(0, at_.ver_offset);
-            const std::int64_t x1 = std::min<std::int64_t>(along, at_.ver_offset + views_.width());
+            x0 = std::max<std::int64_t>(0, at_.ver_offset);
+            x1 = std::min<std::int64_t>(along, at_.ver_offset + turned_->width());
             if (x0 < x1)
                 std::memcpy(out + static_cast<std::size_t>(x0) * c,
                             row + static_cast<std::size_t>(x0 - at_.ver_offset) * c,
                             static_cast<std::size_t>(x1 - x0) * c);
         }
     }
+    if (x1 <= x0) x0 = x1 = along;
+    fill_colour(out, 0, x0, colour, c);
+    fill_colour(out, x1, along, colour, c);
     if (targets_) targets_->paste_along(out, r);
 }
 

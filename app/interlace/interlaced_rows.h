@@ -28,6 +28,7 @@
 #include "seq2print/interlace.h"
 #include "seq2print/lens_grid_sampler.h"
 #include "seq2print/sequence_reader.h"
+#include "seq2print/turned_view_rows.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra {
@@ -36,8 +37,12 @@ namespace lenvra {
 class InterlacedRows : public RowSource {
 public:
     // `views` must outlive this object; their modes are widened to the
-    // plan's. Fails as Interlace's constructor does.
+    // plan's. Vertical lenses take ViewRows, horizontal ones TurnedViewRows
+    // (std::invalid_argument for the other). Fails as Interlace's
+    // constructor does.
     InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const ViewRows& views, toolkit::Toolkit& tk);
+    InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const TurnedViewRows& views,
+                   toolkit::Toolkit& tk);
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -55,6 +60,8 @@ public:
     static std::uint64_t thread_bytes(const InterlacePlan& plan);
 
 private:
+    InterlacedRows(const InterlaceJob& job, const InterlacePlan& plan, const ViewRows* views,
+                   const TurnedViewRows* turned, toolkit::Toolkit& tk);
     struct LineScratch;
     void draw_vertical(int y0, int y1, std::uint8_t* out, std::size_t row_bytes,
                        const std::function<void()>& alongside) const;
@@ -65,7 +72,8 @@ private:
 
     bool horizontal_ = false;
     Interlace inter_;  // the geometry only
-    const ViewRows& views_;
+    const ViewRows* views_ = nullptr;          // vertical lenses
+    const TurnedViewRows* turned_ = nullptr;   // horizontal lenses
     Image background_;  // one row of the grating: across the lenses
     Interlace::Placement at_;  // in the library's terms: hor_offset across the lenses
     int width_ = 0, height_ = 0;

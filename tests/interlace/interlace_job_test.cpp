@@ -148,9 +148,15 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
         ScriptedToolkit tk;
         const InterlacePlan plan = plan_interlace(job, chkdir(job.seq.string(), job.dir, tk));
         const ViewDensities density = view_densities(job);
-        const ViewRows views(
-            locate_views(job.fw, job.fh, density.width, density.height, job.format, plan.dir, job.seq.string(), tk));
-        const InterlacedRows rows(job, plan, views, tk);
+        const SequenceFiles files =
+            locate_views(job.fw, job.fh, density.width, density.height, job.format, plan.dir, job.seq.string(), tk);
+        std::optional<ViewRows> views;
+        std::optional<TurnedViewRows> turned;
+        if (job.horizontal())
+            turned.emplace(files);
+        else
+            views.emplace(files);
+        const InterlacedRows rows = turned ? InterlacedRows(job, plan, *turned, tk) : InterlacedRows(job, plan, *views, tk);
         for (int band : {1, 7}) {
             Image drawn(rows.width(), rows.height(), rows.mode());
             for (int y = 0; y < rows.height(); y += band)

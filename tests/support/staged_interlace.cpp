@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "image/codecs.h"
+#include "image/ops.h"
 #include "interlace/interlace_plan.h"
 #include "interlace/view_modes.h"
 #include "seq2print/calibrated_size.h"
@@ -26,12 +28,19 @@ Image transposed(const Image& image) {
 Image staged_interlace(const InterlaceJob& job, Mode canvas, toolkit::Toolkit& tk) {
     const bool horizontal = job.horizontal();
     const std::string dir = chkdir(job.seq.string(), job.dir, tk);
-    const ViewDensities density = view_densities(job);
-    Sequence views = readim(job.fw, job.fh, density.width, density.height, job.format, dir, job.seq.string(), tk);
-    for (Image& v : views) {
-        v = widen_mode(std::move(v), canvas);
-        if (horizontal) v = transposed(v);
+    Sequence views;
+    if (horizontal) {
+        // Each file turned a quarter and resized as readim resizes a file,
+        // for the canvas of the turned print.
+        const ViewDensities density = view_densities(job);
+        const SequenceFiles files =
+            locate_views(job.fw, job.fh, density.width, density.height, job.format, dir, job.seq.string(), tk);
+        for (const auto& file : files.files)
+            views.push_back(resize(transposed(open_image(file)), files.height, files.width, Filter::Bicubic));
+    } else {
+        views = readim(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, job.seq.string(), tk);
     }
+    for (Image& v : views) v = widen_mode(std::move(v), canvas);
     const int nim = static_cast<int>(views.size());
     const CanvasRequest r = lens_canvas_request(job, nim);
     Interlace inter(r.lpic, nim, canvas, r.frameh, r.framew, r.marginv, r.printden, r.printdenv, r.tpos, r.nsteps, tk);

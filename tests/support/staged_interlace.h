@@ -16,9 +16,9 @@ Image transposed(const Image& image);
 // widened to the canvas's mode, laid on the Interlace canvas, the hairline
 // targets pasted, and the canvas calibrated (sampling "bicubic") or each
 // row sampled on the lens grid (LensGridSampler, sampling "nearest").
-// With horizontal lenses the same steps on the print turned a quarter: the
-// views transposed, the canvas of lens_canvas_request, the result
-// transposed back.
+// With horizontal lenses the same steps on the print turned a quarter: each
+// file transposed and resized as readim resizes one, the canvas of
+// lens_canvas_request, the result transposed back.
 Image staged_interlace(const InterlaceJob& job, Mode canvas, toolkit::Toolkit& tk);
 
 }  // namespace lenvra
