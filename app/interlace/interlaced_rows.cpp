@@ -250,11 +250,11 @@ std::uint64_t InterlacedRows::thread_bytes(const InterlacePlan& plan) {
     const std::uint64_t ch = static_cast<std::uint64_t>(channels(plan.mode));
     if (plan.lens == "horizontal") {
         // The kept canvas rows (two more than a final row's taps, at most 9
-        // for the densities a canvas allows, so at most 11: 15 kept as a
-        // margin), the sums of a row in doubles, one view row widened by the
-        // width pass and its copy widened to the canvas's mode.
+        // for the densities a canvas allows: more than half a pixel per view
+        // and lens), one view row widened by the width pass and its copy
+        // widened to the canvas's mode, the blend's sums.
         const std::uint64_t canvas_row = static_cast<std::uint64_t>(plan.canvas_width) * ch;
-        return 15 * canvas_row + canvas_row * sizeof(double) + 2 * canvas_row + 2048 * sizeof(double);
+        return (11 + 2) * canvas_row + 2048 * sizeof(double);
     }
     const std::uint64_t canvas_row = static_cast<std::uint64_t>(plan.canvas_width) * ch;
     // Each view's row made by the height pass, its widened copy and the

@@ -328,15 +328,22 @@ void CenteredColumnResampler::blend(int y, const std::uint8_t* const* rows, std:
         std::memcpy(out, rows[0], bytes);
         return;
     }
-    // Each pixel's sum adds its terms in tap order, as the row form does.
-    acc.assign(bytes, 0.0);
+    // Each pixel's sum adds its terms in tap order, as the row form does; a
+    // block of the row at a time, so that the sums stay in the first-level
+    // cache while the rows stream past.
+    constexpr std::size_t kBlock = 2048;
+    if (acc.size() < kBlock) acc.resize(kBlock);
     double* a = acc.data();
-    for (int k = 0; k < t.count; ++k) {
-        const double w = t.weights[k];
-        const std::uint8_t* r = rows[k];
-        for (std::size_t i = 0; i < bytes; ++i) a[i] += w * r[i];
+    for (std::size_t b = 0; b < bytes; b += kBlock) {
+        const std::size_t len = std::min(kBlock, bytes - b);
+        std::fill_n(a, len, 0.0);
+        for (int k = 0; k < t.count; ++k) {
+            const double w = t.weights[k];
+            const std::uint8_t* r = rows[k] + b;
+            for (std::size_t i = 0; i < len; ++i) a[i] += w * r[i];
+        }
+        for (std::size_t i = 0; i < len; ++i) out[b + i] = clamp_to_byte(a[i]);
     }
-    for (std::size_t i = 0; i < bytes; ++i) out[i] = clamp_to_byte(a[i]);
 }
 
 void Interlace::note_calibration(double rfactor, double print_den_) {

@@ -90,7 +90,8 @@ public:
     int max_taps() const { return max_taps_; }
 
     // Output row y from its taps' rows: rows[k] is taps(y).rows[k]'s row (a
-    // white row for kWhiteRow), each `bytes` long; `acc` is scratch.
+    // white row for kWhiteRow), each `bytes` long; `acc` is scratch (2048
+    // doubles).
     void blend(int y, const std::uint8_t* const* rows, std::size_t bytes, std::uint8_t* out,
                std::vector<double>& acc) const;
 

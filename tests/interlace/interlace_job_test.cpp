@@ -585,6 +585,54 @@ TEST_F(InterlaceJobRefusals, AJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
     EXPECT_FALSE(run.plan);  // refused before any pixel was read
 }
 
+TEST_F(InterlaceJobRefusals, AHorizontalJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
+    job.lens = "horizontal";
+    run.ctx.common.memory_available = 50'000'000;
+    const std::string text = refusal();
+    // The 120 x 90 frames fitted to 50 x 40 mm: 50 x 37.5 mm, 1181 columns
+    // at 600 ppi across, 59 lenses at 40 lpi down.
+    EXPECT_NE(text.find("12 views of 1181 x 59"), std::string::npos) << text;
+    EXPECT_FALSE(run.plan);
+}
+
+// Horizontal lenses need about the memory of the same job turned a quarter
+// with vertical lenses: the frames are kept only as long along the lens
+// lines as their files, whichever way the lines run (kept at the print's
+// size, the frames alone would need six times the vertical job's peak); a
+// thread keeps a few more canvas rows for the calibration down the columns.
+TEST(InterlaceJobMemory, AHorizontalJobNeedsWhatTheVerticalJobTurnedAQuarterNeeds) {
+    testing::TempFolder dir;
+    examples::write_example_sequence(dir / "wide", {12, 400, 300, Mode::RGB, 30});
+    examples::write_example_sequence(dir / "tall", {12, 300, 400, Mode::RGB, 30});
+    InterlaceJob horizontal;
+    horizontal.seq = dir / "wide";
+    horizontal.lens = "horizontal";
+    horizontal.lpic = 60.12;
+    horizontal.ppi = 1440;
+    horizontal.vppi = 720;
+    horizontal.fw = 400;
+    horizontal.fh = 300;
+    InterlaceJob vertical = horizontal;
+    vertical.seq = dir / "tall";
+    vertical.lens = "vertical";
+    vertical.ppi = 720;
+    vertical.vppi = 1440;
+    vertical.fw = 300;
+    vertical.fh = 400;
+    const InterlacePlan h = plan_interlace(horizontal, "LR");
+    const InterlacePlan v = plan_interlace(vertical, "LR");
+    EXPECT_EQ(h.final_width, v.final_height);
+    EXPECT_EQ(h.final_height, v.final_width);
+    EXPECT_NEAR(static_cast<double>(h.streamed_peak_memory) / v.streamed_peak_memory, 1.0, 0.1)
+        << h.streamed_peak_memory << " against " << v.streamed_peak_memory;
+    // What the frames really keep: their files' 400 columns, not the print's 22677.
+    ScriptedToolkit tk;
+    const ViewDensities density = view_densities(horizontal);
+    const TurnedViewRows kept(
+        locate_views(horizontal.fw, horizontal.fh, density.width, density.height, "png", "LR", horizontal.seq.string(), tk));
+    EXPECT_EQ(kept.kept_bytes(), 12ull * 400 * h.view_height * 3);
+}
+
 TEST_F(InterlaceJobRefusals, ADirectionIndicatorAsksAndTheAnswerSetsTheReadingOrder) {
     std::ofstream(dir / "seq" / "RL.txt") << "";
     for (bool yes : {true, false}) {
