@@ -46,6 +46,10 @@ ValueTable interlace_values() {
                      {"Nearest (pure views)", "nearest"}}},
         {.key = "phase", .label = "Lens phase (lenses, nearest only)", .def = std::int64_t{0}, .lower = {0},
          .upper = {1, false}, .rule = "the phase must be at least 0 and less than 1 lens"},
+        {.key = "compress", .label = "Compression", .kind = Choice, .def = std::string("none"),
+         .choices = {{"None (largest, fastest)", "none"},
+                     {"Deflate (smaller, lossless)", "deflate"},
+                     {"LZW (smaller, lossless)", "lzw"}}},
     };
 }
 

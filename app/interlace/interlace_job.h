@@ -7,6 +7,7 @@
 #include <string>
 
 #include "getjob/job_values.h"
+#include "image/tiff_strip_writer.h"
 
 namespace lenvra {
 
@@ -28,6 +29,8 @@ struct InterlaceJob {
     // column under it in the lens grid; see seq2print/lens_grid_sampler.h).
     std::string sampling = "bicubic";
     double phase = 0;  // where the lens grid starts, in lenses from the first column; "nearest" only
+    // How the TIFF's strips are packed ("compress"): the same pixels whichever.
+    TiffCompression compression = TiffCompression::None;
 };
 
 // The job of a record of job values (a job file read with

@@ -80,6 +80,7 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, cons
         try {
             // The form gives the sequence folder as a whole path.
             job = interlace_job_from(submitted.user_pars, {});
+            ctx.common.compression = job.compression;
         } catch (const JobRefused& refusal) {
             pass.tk.show_error("Error", refusal.what(), pass.root.handle());
             throw;

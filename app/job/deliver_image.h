@@ -39,7 +39,7 @@ struct DeliveryHooks {
 //    which is replaced only when complete; nothing asks for a name;
 //  - else drawn whole into one image, the only full-size copy; the status
 //    "Job completed." is shown and the save dialog (texts.save_title, in the
-//    "out" folder) is shown until the image is written or the dialog is
+//    "out" folder) is shown until the image is written (ctx.compression) or the dialog is
 //    cancelled (save_until_written, with texts.what); a folder without room
 //    for the file (ctx.free_space, space_check.h) is refused before writing.
 // Once written: "out" becomes the file's folder, texts.saved_log is logged

@@ -34,7 +34,7 @@ struct JobContext {
     // holding the whole image; empty, the image is held until the save
     // dialog has given a name.
     std::optional<std::filesystem::path> stream_to;
-    TiffCompression compression = TiffCompression::None;  // of the streamed file
+    TiffCompression compression = TiffCompression::None;  // of the TIFF, streamed or saved
     // The free space of the folder chosen in the save dialog.
     FreeSpaceQuery free_space = platform::free_space;
 
