@@ -52,9 +52,10 @@ std::string deliver_image(const RowSource& source, double xres, double yres, Job
             save_image(image, path, xres, yres, ctx.compression);
             stage_done("save", seconds_since(save_start));
         };
-        name = save_until_written(ctx.tk, dialog, texts.what, write, [&](const std::filesystem::path& path) {
-            return space_refusal(path, tiff, ctx.free_space);
-        });
+        if (!ctx.preview || ctx.preview(image, xres, yres))
+            name = save_until_written(ctx.tk, dialog, texts.what, write, [&](const std::filesystem::path& path) {
+                return space_refusal(path, tiff, ctx.free_space);
+            });
     }
     if (!name.empty()) {
         set_path(ctx.paths, "out", folder_of(name));
