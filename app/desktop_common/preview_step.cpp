@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
+#include "numbers/number_parse.h"
 #include "numbers/number_text.h"
 #include "numbers/rounding.h"
 
@@ -68,6 +71,13 @@ Image fitted_print(const Image& print, double xres, double yres, int room_width,
         }
     }
     return picture;
+}
+
+double typed_pitch(const std::string& text) {
+    const std::optional<double> pitch = parse_number(text);
+    if (!pitch || !std::isfinite(*pitch) || *pitch < 1)
+        throw std::invalid_argument("Type a pitch of at least 1 lens per inch.");
+    return *pitch;
 }
 
 std::string printed_size_text(int width, int height, double xres, double yres) {

@@ -32,6 +32,11 @@ PictureSize fitted_size(int width, int height, double xres, double yres, int roo
 // channel; a picture larger than the print repeats its pixels.
 Image fitted_print(const Image& print, double xres, double yres, int room_width, int room_height);
 
+// The pitch typed in a preview's pitch field, in lenses per inch: a number
+// of at least 1. Throws std::invalid_argument with a text for the user
+// ("Type a pitch of at least 1 lens per inch.") for anything else.
+double typed_pitch(const std::string& text);
+
 // "199.81 × 150.00 mm printed, 9440 × 8504 pixels at 1200 × 1200 ppi".
 std::string printed_size_text(int width, int height, double xres, double yres);
 

@@ -70,7 +70,9 @@ public:
     std::deque<bool> answers;       // yes/no questions, in order
     std::deque<std::string> paths;  // file dialogs, in order ("" = cancel)
     // Preview screens, in order: each is answered by the next of these,
-    // which may render pictures from the screen first.
+    // which may render pictures from the screen first. A screen with none
+    // left is saved: it only shows what is about to be saved, so a script
+    // that does not look at it goes on as the user who presses Save.
     std::deque<std::function<PreviewAnswer(const PreviewScreen&)>> previews;
 
     std::vector<Event> of_kind(Kind kind) const {
@@ -323,7 +325,7 @@ public:
 
     PreviewAnswer show_preview(const void* parent, const PreviewScreen& screen) override {
         record({Kind::Preview, screen.title, screen.size_text, Icon::None, parent, {}});
-        if (previews.empty()) throw std::logic_error("script has no answer for the preview: " + screen.title);
+        if (previews.empty()) return PreviewAnswer::Save;
         auto answer = std::move(previews.front());
         previews.pop_front();
         return answer(screen);
