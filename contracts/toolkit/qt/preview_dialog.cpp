@@ -63,7 +63,7 @@ void PreviewPicture::show_text(const QString& text) {
 }
 
 void PreviewPicture::show_one_to_one(double x, double y) {
-    const Image* print = dialog_.screen().print;
+    const Image* print = dialog_.description().print;
     if (!print || print->empty()) return;
     const QSize r = room();
     const int w = std::min(r.width(), print->width()), h = std::min(r.height(), print->height());
@@ -90,7 +90,7 @@ QRectF PreviewPicture::picture_rect() const {
 }
 
 QPointF PreviewPicture::print_point(const QPointF& at) const {
-    const Image* print = dialog_.screen().print;
+    const Image* print = dialog_.description().print;
     const QRectF rect = picture_rect();
     if (one_to_one_) return centre_ + (at - rect.center()) * devicePixelRatioF();
     return {(at.x() - rect.left()) / rect.width() * print->width(),
@@ -102,7 +102,7 @@ void PreviewPicture::toggle_at(const QPointF& at) {
         show_fitted();
         return;
     }
-    if (picture_.isNull() || !dialog_.screen().print) return;
+    if (picture_.isNull() || !dialog_.description().print) return;
     const QPointF p = print_point(at);
     show_one_to_one(p.x(), p.y());
 }

@@ -62,7 +62,7 @@ private:
 class PreviewDialog : public QDialog {
 public:
     PreviewDialog(QWidget* parent, const PreviewScreen& screen);
-    const PreviewScreen& screen() const { return screen_; }
+    const PreviewScreen& description() const { return screen_; }
     // Renders the picture for the controls' state and the room.
     void render();
     // Moves the view slider by `steps`, showing the sheet.
