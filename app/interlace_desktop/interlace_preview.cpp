@@ -1,5 +1,6 @@
 #include "interlace_desktop/interlace_preview.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "desktop_common/preview_step.h"
@@ -30,7 +31,15 @@ toolkit::PreviewScreen interlace_preview(const Image& print, double xres, double
         // The viewer stands where a sheet of the job's pitch shows view
         // column `view`; the sheet tried may have another pitch.
         LensSheet sheet{.lpi = job.lpic, .offset = job.phase};
-        const Viewer viewer{.angle_deg = view_angle_deg(sheet, request.view, nim)};
+        Viewer viewer;
+        try {
+            viewer.angle_deg = view_angle_deg(sheet, request.view, nim);
+        } catch (const std::invalid_argument&) {
+            // A coarse pitch on a thin sheet: the column lies beyond what any ray reaches.
+            throw std::invalid_argument("View " + std::to_string(request.view + 1) + " cannot be seen through a sheet of " +
+                                        number_text(job.lpic) + " lpi and " + number_text(sheet.thickness_mm) +
+                                        " mm: its column lies beyond the lens's widest angle.");
+        }
         sheet.lpi = desktop::typed_pitch(request.pitch);
         sheet.offset = job.phase * sheet.lpi / job.lpic;  // where the print's lenses start, in the sheet's
         const desktop::PictureSize size =

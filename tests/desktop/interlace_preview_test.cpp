@@ -13,6 +13,7 @@
 #include "image/codecs.h"
 #include "interlace_cli/interlace_cli.h"
 #include "desktop_common/preview_step.h"
+#include "interlace_desktop/interlace_preview.h"
 #include "interlace_desktop/interlace_program.h"
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
@@ -169,6 +170,28 @@ TEST_F(InterlacePreview, TheViewSliderShowsFrameKAtViewK) {
     const Image saved = open_image(home / "out" / "flat.tif");
     EXPECT_TRUE(fitted == desktop::fitted_print(saved, 600, 600, 400, 300));
     EXPECT_EQ(fitted.width(), 400);
+}
+
+// A view whose column no ray from outside reaches (a coarse pitch on a thin
+// sheet) is told in words, shown in place of the picture.
+TEST(InterlacePreviewScreen, AViewNoAngleShowsIsToldInWords) {
+    const Image print(200, 100, Mode::L, Color::grey(128));
+    InterlaceJob job;
+    job.lpic = 5;
+    InterlacePlan plan;
+    plan.nim = 5;
+    plan.dir = "RL";
+    const PreviewScreen screen = interlace_preview(print, 100, 100, job, plan);
+    try {
+        screen.render({.through_sheet = true, .view = 0, .pitch = "5", .width = 200, .height = 100});
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "View 1 cannot be seen through a sheet of 5.0 lpi and 0.45 mm: its column lies "
+                               "beyond the lens's widest angle.");
+    }
+    // The middle view is seen: straight through the centre.
+    EXPECT_EQ(screen.render({.through_sheet = true, .view = 2, .pitch = "5", .width = 200, .height = 100}).width(),
+              200);
 }
 
 }  // namespace
