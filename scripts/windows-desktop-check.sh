@@ -76,6 +76,15 @@ answer_file_dialog() {
   sleep 1.5
 }
 
+# The preview screen between a finished image and its save dialog: Return
+# presses its default button, Save. Then waits until it is gone.
+answer_preview() {
+  window '^Preview$' >/dev/null
+  xdotool key --delay 100 Return
+  for _ in $(seq 80); do xdotool search --onlyvisible --name '^Preview$' >/dev/null 2>&1 || break; sleep 0.25; done
+  sleep 1
+}
+
 jobs=$work/jobs
 mkdir -p "$jobs"
 cp examples/pattern_job.txt "$jobs/"
@@ -93,6 +102,7 @@ for value in 720.0 150.0 60.0 5.0 60.0 0.05; do
   type_into 237 $((134 + 30 * row)) "$value"; row=$((row + 1))
 done
 click 247 472   # Submit
+answer_preview
 answer_file_dialog "Save calibration pattern" "$(winpath "$work/desktop.tif")"
 data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Orvanta/Lenvra"
 for _ in $(seq 240); do grep -qs " Job completed" "$data/Lenvra.log" && break; sleep 0.25; done
@@ -122,6 +132,7 @@ eval "$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^X=/main_x=/p; s/^
 answer_file_dialog "Open interlacing job file" "$(winpath "$jobs/interlace_job.txt")"
 click 317 752   # Submit, the job file's values unchanged
 answer_file_dialog "Select Folder" "$(winpath "$jobs/sequence")"
+answer_preview
 answer_file_dialog "Save interlaced image" "$(winpath "$work/interlace-desktop.tif")"
 for _ in $(seq 240); do grep -qs " Job completed" "$data/Lenvra_interlace.log" && break; sleep 0.25; done
 grep -qs " Job completed" "$data/Lenvra_interlace.log" ||

@@ -20,7 +20,7 @@ namespace {
 struct SharedOptions {
     std::string job_file;
     std::string output;  // not needed with --geometry
-    std::string compress = "none";  // the TIFF's strips: "none", "deflate" or "lzw"
+    std::string compress;  // the TIFF's strips: "none", "deflate" or "lzw"; empty: the job's own
     bool geometry = false;
     bool quiet = false;
     bool strict = false;
@@ -65,6 +65,11 @@ bool job_file_lines_pass(const ImageJobProgram& program, const SharedOptions& o,
     return !o.strict || warnings.empty();
 }
 
+// --compress, else what the job asks for.
+TiffCompression compression_of(const ImageJobProgram& program, const SharedOptions& o) {
+    return o.compress.empty() ? program.job_compression() : tiff_compression_from_name(o.compress);
+}
+
 // The output checked, then the job run with its progress shown. A refusal in
 // the run has been shown by its box; anything else is left to the caller's
 // message, on a line of its own.
@@ -72,14 +77,14 @@ int make_image(ImageJobProgram& program, const SharedOptions& o, bool terminal, 
                const FreeSpaceQuery& free_space) {
     // An output that cannot be written is reported before the work, not after it.
     const std::string output = checked_tiff_path(o.output, program.texts().image_noun);
-    if (const std::optional<PlannedTiff> tiff = program.planned_tiff(tiff_compression_from_name(o.compress)))
+    if (const std::optional<PlannedTiff> tiff = program.planned_tiff(compression_of(program, o)))
         if (const auto refusal = space_refusal(utf8_path(output), *tiff, free_space)) throw OutputRefused(*refusal);
     ProgressDisplay progress(err, progress_style(o.quiet, terminal));
     const std::unique_ptr<HeadlessToolkit> tk = program.make_toolkit(output, err, progress);
     NoWindowFrame frame;
     try {
         program.run_job(
-            ImageJobRun{*tk, progress, frame, output, o.quiet, err, tiff_compression_from_name(o.compress)});
+            ImageJobRun{*tk, progress, frame, output, o.quiet, err, compression_of(program, o)});
     } catch (const JobRefused&) {
         return kFailed;  // its box has put the message on standard error
     } catch (const ProgramExit&) {

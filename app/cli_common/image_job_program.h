@@ -67,7 +67,7 @@ struct ImageJobRun {
     const std::string& output;   // the checked TIFF file to write
     bool quiet;                  // --quiet: the program writes no closing message either
     std::ostream& err;
-    TiffCompression compression;  // --compress: of the TIFF's strips
+    TiffCompression compression;  // of the TIFF's strips: --compress, else job_compression()
 
     // The job's context on a command line: the image streamed to `output`
     // with `compression`, `paths` updated but not stored, no log, the
@@ -116,6 +116,10 @@ public:
     // --geometry: the job's derived values as JSON on `out`. `tk` has no
     // progress to show; a refusal is thrown as JobRefused.
     virtual void report_geometry(toolkit::Toolkit& tk, std::ostream& out) = 0;
+
+    // The compression of the TIFF when --compress is not given: the job
+    // file's own choice, none unless the program's job files have one.
+    virtual TiffCompression job_compression() const { return TiffCompression::None; }
 
     // The TIFF the run will write (its image's size and mode, its strips
     // packed with `compression`), worked out from the job before the work, so that a file

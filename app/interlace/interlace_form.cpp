@@ -49,6 +49,10 @@ ValueTable interlace_values() {
         {.key = "lens", .label = "Lens lines", .kind = Choice, .def = std::string("vertical"),
          .choices = {{"Vertical (tilt left and right)", "vertical"},
                      {"Horizontal (tilt up and down)", "horizontal"}}},
+        {.key = "compress", .label = "Compression", .kind = Choice, .def = std::string("none"),
+         .choices = {{"None (largest, fastest)", "none"},
+                     {"Deflate (smaller, lossless)", "deflate"},
+                     {"LZW (smaller, lossless)", "lzw"}}},
     };
 }
 

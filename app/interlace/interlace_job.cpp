@@ -38,6 +38,7 @@ InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::
         if (job.phase != 0 && job.sampling != "nearest")
             throw JobRefused("phase " + number_text(job.phase) + ": a phase needs sampling nearest");
         job.lens = read.choice("lens");
+        job.compression = tiff_compression_from_name(read.choice("compress"));
     } catch (const ValueRefused& refusal) {
         throw JobRefused(refusal.what());
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "getjob/job_values.h"
+#include "image/tiff_strip_writer.h"
 
 namespace lenvra {
 
@@ -35,6 +36,8 @@ struct InterlaceJob {
     // a quarter: see InterlacePlan and InterlacedRows.
     std::string lens = "vertical";
     bool horizontal() const { return lens == "horizontal"; }
+    // How the TIFF's strips are packed ("compress"): the same pixels whichever.
+    TiffCompression compression = TiffCompression::None;
 };
 
 // The views' pixels per inch of the print, as the reader resizes them: for

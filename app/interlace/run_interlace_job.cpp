@@ -9,6 +9,7 @@
 
 #include "files/utf8_path.h"
 #include "interlace/interlaced_rows.h"
+#include "interlace/printed_summary.h"
 #include "job/deliver_image.h"
 #include "job/job_refused.h"
 #include "job/save_until_written.h"
@@ -84,9 +85,13 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
                           .what = "image",
                           .saving = "Saving...",
                           .saved_log = [](const std::string& name) { return " Saved " + name; },
-                          // A command line names the file in its own last line.
-                          .saved_status = [streamed = common.stream_to.has_value()](const std::string& name) {
-                              return streamed ? std::string("Image saved.") : "Image saved to " + shown_path(name);
+                          // A command line names the file and the print in its own last lines; a
+                          // window shows them under the status, a line each for its narrow width.
+                          .saved_status = [streamed = common.stream_to.has_value(), &plan,
+                                           &job](const std::string& name) {
+                              return streamed ? std::string("Image saved.")
+                                              : "Image saved to " + shown_path(name) + "\n" +
+                                                    printed_size_text(plan) + ",\n" + lens_count_text(plan, job.lpic);
                           }},
                          {.drawn = [&views, &turned] {
                               views.reset();

@@ -31,6 +31,8 @@ struct InterlaceJobContext {
 //     under a temporary name and renamed into place: streamed band by band
 //     to ctx.common.stream_to, or held whole until the save dialog names
 //     the file (deliver_image).
+// Held for the save dialog, the saved image's status names its path and the
+// print (printed_summary.h) on lines of their own.
 // Returns the saved path, empty when the save dialog was cancelled. A
 // refused job (its values, its size, or an image file the readers refuse)
 // shows its error box and throws JobRefused with the same text.

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,12 +12,11 @@
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
 #include "interlace/interlace_plan.h"
+#include "interlace/printed_summary.h"
 #include "interlace/run_interlace_job.h"
 #include "interlace_cli/geometry_json.h"
 #include "job/save_until_written.h"
 #include "platform/memory.h"
-#include "numbers/number_text.h"
-#include "numbers/rounding.h"
 #include "seq2print/sequence_reader.h"
 
 namespace lenvra::interlace_cli {
@@ -50,16 +48,6 @@ private:
     bool keep_direction_;
 };
 
-// "printed 199.81 × 150.00 mm, 472 lenses at 60.12 lpi": the print as it
-// comes out, to 0.01 mm.
-std::string printed_summary(const InterlacePlan& plan, double lpic) {
-    char size[64];
-    std::snprintf(size, sizeof size, "%.2f \u00d7 %.2f mm", round_to_decimals(plan.print_width_mm, 2),
-                  round_to_decimals(plan.print_height_mm, 2));
-    return "printed " + std::string(size) + ", " + std::to_string(plan.lens_count) + " lenses at " +
-           number_text(lpic) + " lpi";
-}
-
 cli::ImageJobTexts interlace_texts() {
     return {
         .name = "lenvra-interlace",
@@ -74,12 +62,14 @@ cli::ImageJobTexts interlace_texts() {
             "default 0), tpos (int, ec, ext; default int), nsteps (target steps, default 0: no targets), a, d "
             "(hairline width and step, default 1), comment, sampling (bicubic or nearest; default bicubic), phase "
             "(0 to less than 1 lens, nearest only; default 0), lens (vertical or horizontal: the lens lines down "
-            "the print, seen by tilting it left and right, or along it, tilted up and down; default vertical)",
+            "the print, seen by tilting it left and right, or along it, tilted up and down; default vertical), compress (none, deflate or lzw: the TIFF's strips, "
+            "the same pixels; default none; --compress overrides it)",
         .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory, printed "
                          "size and lens count) as "
                          "JSON on standard output after reading only the images' headers, and write no image "
                          "(-o is not needed)",
-        .compress_help = "the TIFF's strips: \"none\" (the default), or compressed with \"deflate\" or \"lzw\", "
+        .compress_help = "the TIFF's strips: \"none\", or compressed with \"deflate\" or \"lzw\" (default: the job "
+                         "file's compress, else none), "
                          "which image editors and RIPs read alike; the strips are compressed in parallel "
                          "as the image is written",
         .image_noun = "image",
@@ -112,6 +102,8 @@ public:
         const InterlacePlan plan = plan_interlace(job_, chkdir(path_text(job_.seq), job_.dir, tk));
         out << geometry_json(plan);
     }
+
+    TiffCompression job_compression() const override { return job_.compression; }
 
     std::optional<PlannedTiff> planned_tiff(TiffCompression compression) override {
         // The plan from the images' headers; its size does not depend on the

@@ -5,10 +5,12 @@
 #include <system_error>
 #include <utility>
 
+#include "desktop_common/preview_step.h"
 #include "files/utf8_path.h"
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
+#include "interlace_desktop/interlace_preview.h"
 #include "job/job_refused.h"
 #include "platform/pictures_folder.h"
 
@@ -70,16 +72,24 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, cons
     // Changed values are offered for saving once the folder, the images'
     // headers and the sizes have passed the job's checks, so that a job
     // refused for them is not saved.
-    ctx.planned = [&](const InterlacePlan&) {
+    InterlacePlan plan;
+    InterlaceJob job;
+    ctx.planned = [&](const InterlacePlan& p) {
+        plan = p;
         if (submitted.save_offer)
             remember_job_file(pass.paths,
                               offer_to_save(pass.tk, *submitted.save_offer, submitted.user_pars, pass.root.handle()));
     };
+    // The finished image is shown before its save dialog.
+    ctx.common.preview = [&](const Image& image, double xres, double yres) {
+        return desktop::preview_until_decided(pass.tk, pass.root.handle(),
+                                              interlace_preview(image, xres, yres, job, plan));
+    };
     try {
-        InterlaceJob job;
         try {
             // The form gives the sequence folder as a whole path.
             job = interlace_job_from(submitted.user_pars, {});
+            ctx.common.compression = job.compression;
         } catch (const JobRefused& refusal) {
             pass.tk.show_error("Error", refusal.what(), pass.root.handle());
             throw;

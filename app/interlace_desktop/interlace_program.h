@@ -42,7 +42,9 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
 // entries or a cancelled folder dialog); any other failure is logged as two
 // error records, shown in an error box and ends the loop. The image's save
 // dialog starts in the last output folder, else in `pictures` (the user's
-// pictures folder), while either exists; "Image saved to <path>" follows a
+// pictures folder), while either exists, after the preview screen
+// (interlace_preview.h): Cancel there, confirmed, drops the image as a
+// cancelled dialog does; "Image saved to <path>" follows a
 // save, "Image not saved." a cancelled dialog. The job folder is remembered
 // only from a job file opened or saved.
 desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures = {});

@@ -44,16 +44,18 @@ std::string deliver_image(const RowSource& source, double xres, double yres, Job
             tiff_save_dialog(ctx.root, texts.save_title, path_value(ctx.paths, "out"));
         // The image is drawn: its file's size is known exactly, and a folder
         // without room for it is refused before a byte is written.
-        const PlannedTiff tiff{.width = image.width(), .height = image.height(), .mode = image.mode()};
+        const PlannedTiff tiff{
+            .width = image.width(), .height = image.height(), .mode = image.mode(), .compression = ctx.compression};
         const auto write = [&](const std::filesystem::path& path) {
             if (!texts.saving.empty()) ctx.set_status(texts.saving);
             const auto save_start = Clock::now();
-            save_image(image, path, xres, yres);
+            save_image(image, path, xres, yres, ctx.compression);
             stage_done("save", seconds_since(save_start));
         };
-        name = save_until_written(ctx.tk, dialog, texts.what, write, [&](const std::filesystem::path& path) {
-            return space_refusal(path, tiff, ctx.free_space);
-        });
+        if (!ctx.preview || ctx.preview(image, xres, yres))
+            name = save_until_written(ctx.tk, dialog, texts.what, write, [&](const std::filesystem::path& path) {
+                return space_refusal(path, tiff, ctx.free_space);
+            });
     }
     if (!name.empty()) {
         set_path(ctx.paths, "out", folder_of(name));

@@ -38,10 +38,12 @@ struct DeliveryHooks {
 //  - ctx.stream_to set: drawn band by band into that file (ctx.compression),
 //    which is replaced only when complete; nothing asks for a name;
 //  - else drawn whole into one image, the only full-size copy; the status
-//    "Job completed." is shown and the save dialog (texts.save_title, in the
-//    "out" folder) is shown until the image is written or the dialog is
-//    cancelled (save_until_written, with texts.what); a folder without room
-//    for the file (ctx.free_space, space_check.h) is refused before writing.
+//    "Job completed." is shown, the image is previewed (ctx.preview;
+//    dropped there, it is not saved, as after a cancelled dialog), and the
+//    save dialog (texts.save_title, in the "out" folder) is shown until the
+//    image is written (with ctx.compression) or the dialog is cancelled
+//    (save_until_written, with texts.what); a folder without room for the
+//    file (ctx.free_space, space_check.h) is refused before writing.
 // Once written: "out" becomes the file's folder, texts.saved_log is logged
 // and texts.saved_status shown. Then the paths file is written (unless
 // ctx.paths_file is empty), also after a cancelled dialog. Gives the name

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "image/image.h"
 #include "image/tiff_strip_writer.h"
 #include "job/space_check.h"
 #include "paths/paths.h"
@@ -34,9 +35,13 @@ struct JobContext {
     // holding the whole image; empty, the image is held until the save
     // dialog has given a name.
     std::optional<std::filesystem::path> stream_to;
-    TiffCompression compression = TiffCompression::None;  // of the streamed file
+    TiffCompression compression = TiffCompression::None;  // of the TIFF, streamed or saved
     // The free space of the folder chosen in the save dialog.
     FreeSpaceQuery free_space = platform::free_space;
+    // Held for the save dialog, the drawn image is shown first (a desktop
+    // program's preview screen) with its resolution; false: the user dropped
+    // it and no dialog follows. Empty: the save dialog comes at once.
+    std::function<bool(const Image& image, double xres, double yres)> preview;
 
     // The memory the job may use: memory_available when given, else what the
     // machine has available (empty when unknown).

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "desktop_common/preview_step.h"
+#include "pattern_desktop/pattern_preview.h"
 #include "pattern_desktop/settings.h"
 
 namespace lenvra::desktop {
@@ -28,6 +30,11 @@ DesktopProgram pattern_program(const JobRunner& run_job) {
                               .script = pass.script,
                               .date = {},
                               .stage_done = {}};
+        // The finished pattern is shown before its save dialog.
+        const double lpic = number_value(submitted.user_pars, "lpic");
+        ctx.common.preview = [&pass, lpic](const Image& image, double xres, double yres) {
+            return preview_until_decided(pass.tk, pass.root.handle(), pattern_preview(image, xres, yres, lpic));
+        };
         run_job(submitted.user_pars, submitted.jobfile, ctx);
         return JobEnd::done;
     };

@@ -19,7 +19,8 @@ using JobRunner =
     std::function<void(const JobRecord& user_pars, const std::string& jobfile, PatternJobContext&)>;
 
 // The pattern program: "Lenvra", Lenvra.log, Lenvra_paths.txt, the form of
-// settings(), the job `run_job`. A form whose entries were refused is shown
+// settings(), the job `run_job`, whose finished pattern is shown on the
+// preview screen (pattern_preview.h) before its save dialog. A form whose entries were refused is shown
 // again (after its job-file dialog) holding what was typed, refused entries
 // included, in place of the defaults.
 DesktopProgram pattern_program(const JobRunner& run_job);

@@ -1,6 +1,6 @@
-// A scripted stand-in of the toolkit for tests: dialogs and questions are
-// answered from queues the test fills, every box, question, dialog, wait and
-// forced redraw is recorded in the order it happened, and the widgets are
+// A scripted stand-in of the toolkit for tests: dialogs, questions and
+// preview screens are answered from queues the test fills, every box,
+// question, dialog, preview, wait and forced redraw is recorded in the order it happened, and the widgets are
 // kept as a tree that tests can read (kinds, texts, placement, order).
 //
 // The user is scripted too: the test queues actions (type into the entry of a
@@ -54,12 +54,12 @@ private:
 class ScriptedToolkit : public WindowToolkit {
 public:
     // ---- what happened -------------------------------------------------
-    enum class Kind { Error, Info, Question, OpenFile, SaveFile, ChooseFolder, Wait, Redraw, Update };
+    enum class Kind { Error, Info, Question, OpenFile, SaveFile, ChooseFolder, Wait, Redraw, Update, Preview };
     struct Event {
         Kind kind;
         std::string title;
         std::string text;  // message text, the initial folder of a file dialog,
-                           // or the label texts of a redrawn frame
+                           // the label texts of a redrawn frame, or a preview's size text
         Icon icon = Icon::None;
         const void* parent = nullptr;
         FileDialog dialog;             // file dialogs only
@@ -69,6 +69,11 @@ public:
     std::vector<Event> events;
     std::deque<bool> answers;       // yes/no questions, in order
     std::deque<std::string> paths;  // file dialogs, in order ("" = cancel)
+    // Preview screens, in order: each is answered by the next of these,
+    // which may render pictures from the screen first. A screen with none
+    // left is saved: it only shows what is about to be saved, so a script
+    // that does not look at it goes on as the user who presses Save.
+    std::deque<std::function<PreviewAnswer(const PreviewScreen&)>> previews;
 
     std::vector<Event> of_kind(Kind kind) const {
         std::vector<Event> out;
@@ -316,6 +321,14 @@ public:
             actions.pop_front();
             step();
         }
+    }
+
+    PreviewAnswer show_preview(const void* parent, const PreviewScreen& screen) override {
+        record({Kind::Preview, screen.title, screen.size_text, Icon::None, parent, {}});
+        if (previews.empty()) return PreviewAnswer::Save;
+        auto answer = std::move(previews.front());
+        previews.pop_front();
+        return answer(screen);
     }
 
 private:

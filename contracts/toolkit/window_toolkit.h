@@ -1,6 +1,6 @@
 // The window side of the toolkit contract: the main window, frames and the
 // widgets of the job form and the status area, text and true/false variables,
-// and nested waits.
+// nested waits, and the preview screen of a finished image.
 //
 // Placement works like a packer. Each widget takes a parcel at one side of
 // the space its parent still has free, in the order the widgets are placed:
@@ -32,6 +32,7 @@
 #include <string>
 
 #include "image/image.h"
+#include "toolkit/preview_screen.h"
 #include "toolkit/toolkit.h"
 
 namespace lenvra::toolkit {
@@ -145,6 +146,10 @@ public:
     // Handles events until `widget` is destroyed (a nested event loop);
     // returns at once when it is already gone.
     virtual void wait_destroyed(const Widget& widget) = 0;
+
+    // The preview screen (preview_screen.h), modal over `parent` (a handle,
+    // or nullptr), until Save or Cancel; closing its window is Cancel.
+    virtual PreviewAnswer show_preview(const void* parent, const PreviewScreen& screen) = 0;
 };
 
 }  // namespace lenvra::toolkit

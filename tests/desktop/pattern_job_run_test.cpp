@@ -6,7 +6,9 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
+#include "desktop_common/preview_step.h"
 #include "desktop_common/startup.h"
+#include "image/codecs.h"
 #include "image/font.h"
 #include "pattern_desktop/pattern_program.h"
 #include "paths/native_text.h"
@@ -123,6 +125,46 @@ TEST_F(RealJob, CompleteJobShowsItsProgressSavesTheTiffAndStoresTheFolders) {
     // Which file the labels were drawn from.
     const std::string label_font = " Label font: " + Font::load("Arial.ttf", 20).file().string();
     EXPECT_NE(std::find(r.begin(), r.end(), label_font), r.end()) << label_font;
+}
+
+// The finished pattern is shown before its save dialog: the print fitted,
+// or through a sheet of the pitch typed in "lens pitch"; Save leads to the
+// dialog and a file of the same pixels, Cancel confirmed drops it.
+TEST_F(RealJob, ThePreviewComesBeforeTheSaveDialog) {
+    tk.paths = {job("300", "40", "20"), home.text("out/pattern")};
+    tk.click("Submit");
+    Image previewed, fitted, sheet;
+    tk.previews.push_back([&](const toolkit::PreviewScreen& screen) {
+        EXPECT_EQ(screen.pitch_label, "lens pitch");
+        EXPECT_EQ(screen.pitch_text, "20.0");
+        EXPECT_EQ(screen.views, 0);
+        previewed = *screen.print;
+        fitted = screen.render({.through_sheet = false, .view = 0, .pitch = "20", .width = 300, .height = 300});
+        sheet = screen.render({.through_sheet = true, .view = 0, .pitch = "20", .width = 300, .height = 300});
+        EXPECT_THROW(screen.render({.through_sheet = true, .view = 0, .pitch = "x", .width = 300, .height = 300}),
+                     std::invalid_argument);
+        return toolkit::PreviewAnswer::Save;
+    });
+    tk.click("New job");
+    tk.paths.insert(tk.paths.end(), {job("300", "40", "20")});
+    tk.click("Submit");
+    tk.previews.push_back([](const toolkit::PreviewScreen&) { return toolkit::PreviewAnswer::Cancel; });
+    tk.answers = {true};  // "Drop the image without saving it?" Yes
+    tk.click("Quit");
+    run_desktop_program(tk, start, pattern_program(run_job));
+    ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
+
+    const auto previews = tk.of_kind(Kind::Preview);
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(tk.of_kind(Kind::SaveFile).size(), 1u);  // none after the dropped one
+    const Image saved = open_image(home / "out" / "pattern.tif");
+    EXPECT_TRUE(saved == previewed);
+    EXPECT_EQ(previews[0].text, "83.82 \u00d7 24.98 mm printed, " + std::to_string(saved.width()) + " \u00d7 " +
+                                    std::to_string(saved.height()) + " pixels at 300.0 \u00d7 300.0 ppi");
+    EXPECT_TRUE(fitted == fitted_print(saved, 300, 300, 300, 300));
+    EXPECT_EQ(sheet.width(), fitted.width());
+    EXPECT_EQ(sheet.height(), fitted.height());
+    EXPECT_FALSE(sheet == fitted);
 }
 
 }  // namespace

@@ -181,6 +181,14 @@ TEST_F(QtWidgets, StatusTextWiderThanTheWindowShowsBothEnds) {
     info->set("Job completed.");
     info_frame->redraw_now();
     EXPECT_EQ(l->grab().toImage(), plain("Job completed."));
+
+    // Lines of their own are elided each on its own: the long path, not the
+    // short line under it.
+    const QString two_lines = saved + "\n63 lenses";
+    info->set(two_lines.toStdString());
+    info_frame->redraw_now();
+    QApplication::processEvents();
+    EXPECT_EQ(l->grab().toImage(), plain(shortened + "\n63 lenses"));
 }
 
 TEST_F(QtWidgets, DestroyingAFrameDestroysItsContentsOnce) {

@@ -64,6 +64,28 @@ TEST(InterlaceCompress, DeflateAndLzwHoldTheUncompressedPixelsInSmallerFiles) {
     }
 }
 
+// A job file's compress packs the strips when --compress is not given, and
+// --compress overrides it (none included).
+TEST(InterlaceCompress, TheJobFilesCompressUnlessTheCommandLineSaysOtherwise) {
+    testing::TempFolder dir;
+    examples::write_example_sequence(dir / "frames", {6, 90, 60, Mode::RGB, 30});
+    std::ofstream(dir / "job.txt") << "seq:frames\nlpic:40.3\nppi:300\nfw:40\nfh:30\ncompress:lzw\n";
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "Compression Scheme: LZW"},
+        {{"--compress", "deflate"}, "Compression Scheme: AdobeDeflate"},
+        {{"--compress", "none"}, "Compression Scheme: None"}};
+    for (const auto& [options, scheme] : cases) {
+        SCOPED_TRACE(scheme);
+        std::vector<std::string> args = {dir.text("job.txt"), "-o", dir.text("out.tif"), "--quiet"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::string err;
+        ASSERT_EQ(run_cli(args, &err), kDone) << err;
+        const fs::path info = dir / "info.txt";
+        EXPECT_EQ(std::system(("tiffinfo '" + dir.text("out.tif") + "' > '" + info.string() + "' 2>&1").c_str()), 0);
+        EXPECT_NE(read_text(info).find(scheme), std::string::npos) << read_text(info);
+    }
+}
+
 TEST(InterlaceCompress, AnUnknownSchemeIsAUsageError) {
     testing::TempFolder dir;
     std::string err;

@@ -77,7 +77,8 @@ TEST_F(InterlaceProgram, AWholeJobFromTheFormToTheSavedTiff) {
     for (const auto& e : tk.of_kind(Kind::Redraw)) shown.push_back(e.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"Checking the sequence...", "Reading images...", "Interlacing...",
                                                "Adding targets...", "Calibrating...", "Job completed.", "Saving...",
-                                               "Image saved to " + home.text("out/picture.tif")}));
+                                               "Image saved to " + home.text("out/picture.tif") +
+                                                   "\nprinted 43.52 \u00d7 29.97 mm,\n69 lenses at 40.3 lpi"}));
     // No job file was opened or saved: no job folder to remember.
     EXPECT_EQ(testing::read_bytes(data("Lenvra_interlace_paths.txt")),
               testing::native_lines("seq?" + home.text("frames") + "\njob?\nout?" + home.text("out") + "\n"));
@@ -205,7 +206,8 @@ TEST_F(InterlaceProgram, GroupsAreCaptionedInWordsAndWholeNumbersShownWhole) {
     tk.click("Quit");
     run_interlace_program(tk, start);
     EXPECT_EQ(captions, (std::vector<std::string>{"Image format", "Viewing direction", "Room for the targets", "Sampling across the lenses",
-                                                  "Lens lines"}));
+                                                  "Lens lines",
+                                                  "Compression"}));
     EXPECT_EQ(steps, "5");
 }
 
@@ -362,7 +364,8 @@ TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolde
               testing::native_lines(testing::native_separators("seq:../frames\n") +
                                     "format:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
                                     "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n"
-                                    "lens:vertical\n"));
+                                    "lens:vertical\n"
+                                    "compress:none\n"));
     const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
     EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
     EXPECT_EQ(job.format, "png");

@@ -298,11 +298,13 @@ TEST(InterlaceJobValues, DefaultsAndARelativeSequenceFolder) {
     EXPECT_EQ(job.sampling, "bicubic");
     EXPECT_EQ(job.phase, 0.0);
     EXPECT_EQ(job.lens, "vertical");
+    EXPECT_EQ(job.compression, TiffCompression::None);
 
     // The job-file keys, in the order a job file lists them.
     const std::vector<std::string> file_order = {"seq",    "format", "dir", "lpic", "ppi",     "vppi",
                                                  "fw",     "fh",     "marginv", "tpos", "nsteps", "a",
-                                                 "d",      "comment", "sampling", "phase", "lens"};
+                                                 "d",      "comment", "sampling", "phase", "lens",
+                                                 "compress"};
     EXPECT_EQ(interlace_job_file_form().file_order, file_order);
     std::vector<std::string> keys;
     for (const auto& [k, v] : values) keys.push_back(k);
@@ -491,13 +493,13 @@ TEST(InterlaceJobValues, EveryKeyOfTheFormIsReadByItsOwnRule) {
         std::erase_if(values, [&](const auto& e) { return e.first == row.key; });
         // A folder that is not there, a choice no button has, a number below its range.
         const std::string wrong = row.kind == ValueKind::Folder   ? "missing"
-                                  : row.kind == ValueKind::Choice ? "none"
+                                  : row.kind == ValueKind::Choice ? "neither"
                                                                   : number_text(std::nextafter(row.lower.value, -1e300));
         values.emplace_back(row.key, wrong);
         const std::string text = refusal_of(values, dir.path());
         EXPECT_EQ(text.rfind(row.key + " ", 0), 0u) << text;
         if (row.kind == ValueKind::Choice) {
-            EXPECT_EQ(text, row.key + " \"none\": must be " + choice_list(row));
+            EXPECT_EQ(text, row.key + " \"neither\": must be " + choice_list(row));
         }
         if (!row.rule.empty()) {
             EXPECT_EQ(text, row.key + " " + wrong + ": " + row.rule);

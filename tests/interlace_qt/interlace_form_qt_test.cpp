@@ -69,6 +69,7 @@ TEST(InterlaceFormQt, EveryValueIsShownTypedChosenAndSubmitted) {
         QTest::mouseClick(testing::visible_with_text<QRadioButton>("Right to left"), Qt::LeftButton);
         QTest::mouseClick(testing::visible_with_text<QRadioButton>("A target beside each side"), Qt::LeftButton);
         QTest::mouseClick(testing::visible_with_text<QRadioButton>("Horizontal (tilt up and down)"), Qt::LeftButton);
+        QTest::mouseClick(testing::visible_with_text<QRadioButton>("Deflate (smaller, lossless)"), Qt::LeftButton);
         QTest::mouseClick(testing::visible_with_text<QPushButton>("Submit"), Qt::LeftButton);
         return true;
     });
@@ -98,7 +99,8 @@ TEST(InterlaceFormQt, EveryValueIsShownTypedChosenAndSubmitted) {
                              {"dir", std::string("RL")},
                              {"tpos", std::string("ext")},
                              {"sampling", std::string("bicubic")},
-                             {"lens", std::string("horizontal")}};
+                             {"lens", std::string("horizontal")},
+                             {"compress", std::string("deflate")}};
     EXPECT_EQ(r.user_pars, expected);
     root->destroy();
 }

@@ -139,31 +139,40 @@ private:
     }
 };
 
-// A label that shows a text variable (the status text). A text wider than
+// A label that shows a text variable (the status text). A line wider than
 // the label, a long path say, is drawn with its middle elided, so that its
 // beginning and its end show, instead of a middle cut off at both edges; the
-// whole text is its tooltip. What it asks for is still the whole text.
+// whole text is its tooltip. Each line of a text of several lines is elided
+// on its own. What it asks for is still the whole text.
 class VariableLabel : public QLabel {
 protected:
     void paintEvent(QPaintEvent* event) override {
         const QRect room = contentsRect();
         const QFontMetrics metrics(font());
-        if (metrics.horizontalAdvance(text()) <= room.width()) {
+        if (!too_wide(metrics, room.width())) {
             QLabel::paintEvent(event);
             return;
         }
+        QStringList lines = text().split(QLatin1Char('\n'));
+        for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideMiddle, room.width());
         QPainter painter(this);
         style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()),
-                              palette(), isEnabled(),
-                              metrics.elidedText(text(), Qt::ElideMiddle, room.width()), foregroundRole());
+                              palette(), isEnabled(), lines.join(QLatin1Char('\n')), foregroundRole());
     }
     bool event(QEvent* e) override {
         if (e->type() != QEvent::ToolTip) return QLabel::event(e);
-        if (QFontMetrics(font()).horizontalAdvance(text()) > contentsRect().width())
+        if (too_wide(QFontMetrics(font()), contentsRect().width()))
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
         else
             QToolTip::hideText();
         return true;
+    }
+
+private:
+    bool too_wide(const QFontMetrics& metrics, int width) const {
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            if (metrics.horizontalAdvance(line) > width) return true;
+        return false;
     }
 };
 

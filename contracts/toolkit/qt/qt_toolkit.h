@@ -1,7 +1,8 @@
 // The toolkit contract served by Qt 6 Widgets: the desktop program's main
 // window, frames laid out by a packer, labels, entries, radio buttons and
 // buttons bound to text variables, nested waits, and the modal file dialogs
-// and message boxes (native on Windows and macOS).
+// and message boxes (native on Windows and macOS), and the preview screen
+// (preview_dialog.h).
 //
 // Tab follows the order the window reads (PackLayout::widgets_in_reading_order,
 // frames entered where they stand), set again whenever a widget is placed.
@@ -55,6 +56,7 @@ public:
     std::shared_ptr<Widget> make_button(Container& parent, const std::string& label,
                                         std::function<void()> on_click, const Placement& at) override;
     void wait_destroyed(const Widget& widget) override;
+    PreviewAnswer show_preview(const void* parent, const PreviewScreen& screen) override;
 
     // The Qt widget behind a handle of this toolkit; nullptr when it is gone
     // or not one of ours. For tests that drive the real widgets.
