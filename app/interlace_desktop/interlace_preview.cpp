@@ -30,7 +30,9 @@ toolkit::PreviewScreen interlace_preview(const Image& print, double xres, double
         if (!request.through_sheet) return desktop::fitted_print(print, xres, yres, request.width, request.height);
         // The viewer stands where a sheet of the job's pitch shows view
         // column `view`; the sheet tried may have another pitch.
-        LensSheet sheet{.lpi = job.lpic, .offset = job.phase};
+        LensSheet sheet{.lpi = job.lpic,
+                        .direction = job.horizontal() ? LensDirection::Horizontal : LensDirection::Vertical,
+                        .offset = job.phase};
         Viewer viewer;
         try {
             viewer.angle_deg = view_angle_deg(sheet, request.view, nim);

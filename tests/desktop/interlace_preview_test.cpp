@@ -126,7 +126,11 @@ TEST_F(InterlacePreview, CancelConfirmedDropsTheImage) {
 
 // Through a sheet of the job's pitch, each view of the slider shows its own
 // frame over the whole picture; the print itself is the saved image fitted.
-TEST_F(InterlacePreview, TheViewSliderShowsFrameKAtViewK) {
+class InterlacePreviewLens : public InterlacePreview, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InterlacePreviewLens, TheViewSliderShowsFrameKAtViewK) {
+    testing::write_bytes(home / "job.txt", "seq:flat\ndir:RL\nlpic:40\nppi:600\nfw:40\nfh:20\nsampling:nearest\nlens:" +
+                                               std::string(GetParam()) + "\n");
     std::vector<double> means, spreads;
     std::vector<std::string> captions;
     Image fitted;
@@ -171,6 +175,7 @@ TEST_F(InterlacePreview, TheViewSliderShowsFrameKAtViewK) {
     EXPECT_TRUE(fitted == desktop::fitted_print(saved, 600, 600, 400, 300));
     EXPECT_EQ(fitted.width(), 400);
 }
+INSTANTIATE_TEST_SUITE_P(BothLensDirections, InterlacePreviewLens, ::testing::Values("vertical", "horizontal"));
 
 // A view whose column no ray from outside reaches (a coarse pitch on a thin
 // sheet) is told in words, shown in place of the picture.
