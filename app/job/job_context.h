@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "image/tiff_metadata.h"
 #include "image/tiff_strip_writer.h"
 #include "job/space_check.h"
 #include "paths/paths.h"
@@ -37,6 +38,10 @@ struct JobContext {
     TiffCompression compression = TiffCompression::None;  // of the streamed file
     // The free space of the folder chosen in the save dialog.
     FreeSpaceQuery free_space = platform::free_space;
+    // Tags written into the job's TIFF, streamed or saved: what whoever runs
+    // the job puts there (its description), and what the job adds before
+    // delivering (its frames' colour profile). Empty fields write no tag.
+    TiffMetadata tiff_metadata = {};
 
     // The memory the job may use: memory_available when given, else what the
     // machine has available (empty when unknown).

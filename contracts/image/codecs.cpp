@@ -80,9 +80,10 @@ bool can_save_as(const std::filesystem::path& path) {
     return ext == ".tif" || ext == ".tiff";
 }
 
-void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres) {
+void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres,
+                const TiffMetadata& metadata) {
     if (can_save_as(path)) {
-        write_tiff(image, path, xres, yres);
+        write_tiff(image, path, xres, yres, metadata);
         return;
     }
     const std::string given = path.extension().empty()

@@ -6,8 +6,10 @@
 
 namespace lenvra {
 
-void write_tiff(const Image& image, const std::filesystem::path& path, double xres, double yres) {
-    TiffStripWriter writer(path, image.width(), image.height(), image.mode(), xres, yres);
+void write_tiff(const Image& image, const std::filesystem::path& path, double xres, double yres,
+                const TiffMetadata& metadata) {
+    TiffStripWriter writer(path, image.width(), image.height(), image.mode(), xres, yres, TiffCompression::None,
+                           metadata);
     if (image.height() > 0) writer.write_rows(image.data(), image.height());
     writer.commit();
 }
