@@ -184,11 +184,15 @@ struct TiffFile {
     std::uint64_t largest_raw = 0;  // the largest strip or tile as stored
     ImageInfo info{};
 
-    TiffFile(const std::filesystem::path& path, std::uint64_t max_pixels, std::uint64_t max_allocation) {
+    // `mapped`: libtiff may map the file into memory (the whole image is
+    // read anyway); a reader of bands reads it instead, so that the pages
+    // of a file larger than the memory do not pile up in its process.
+    TiffFile(const std::filesystem::path& path, std::uint64_t max_pixels, std::uint64_t max_allocation,
+             bool mapped = true) {
         // libtiff opens the file itself: it is checked to be a regular file
         // (as sniffing found it) just before.
         check_input_file(path);
-        tif = open_tiff(path, "r", messages, max_allocation);
+        tif = open_tiff(path, mapped ? "r" : "rm", messages, max_allocation);
         if (!tif) fail_open(path, messages.reason("not a readable TIFF file"));
         layout = read_layout(tif.get());
         check_pixel_count(path, layout.width, layout.height, max_pixels);
@@ -483,7 +487,7 @@ struct TiffRows::Open {
     codec::DecodeScratch scratch;
     std::mutex reading;
     Open(const std::filesystem::path& p, std::uint64_t allowed)
-        : path(p), file(p, std::numeric_limits<std::uint64_t>::max(), allowed) {}
+        : path(p), file(p, std::numeric_limits<std::uint64_t>::max(), allowed, false) {}
 };
 
 TiffRows::TiffRows(const std::filesystem::path& path) {
