@@ -3,6 +3,7 @@
 // animation, and the refusals.
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
 #include <webp/demux.h>
 
 #include <algorithm>
@@ -187,6 +188,29 @@ TEST_F(Preview, OtherTiffsNeedThePitchAndTheViews) {
     EXPECT_EQ(report.status, 1);
     EXPECT_EQ(report.err, "Error: the ghosting report needs a print that Lenvra interlaced (its description tells "
                           "which printed columns hold which view)\n");
+}
+
+TEST_F(Preview, CmykPrintsAreShownAsRgb) {
+    // 60 x 30 pixels of pure red in CMYK (C 0, M 255, Y 255, K 0) at 300 ppi.
+    TIFF* tif = TIFFOpen(dir.text("cmyk.tif").c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 60);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 30);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<std::uint8_t> row(60 * 4);
+    for (int x = 0; x < 60; ++x) row[4 * x + 1] = row[4 * x + 2] = 255;
+    for (int y = 0; y < 30; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+    TIFFClose(tif);
+    const Outcome r = preview({dir.text("cmyk.tif"), "-o", dir.text("cmyk.png"), "--lpi", "50", "--views", "3",
+                               "--width", "40"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(open_image(dir / "cmyk.png"), Image(40, 20, Mode::RGB, Color::rgb(255, 0, 0)));
 }
 
 TEST_F(Preview, CommandLinesThatCannotRun) {
