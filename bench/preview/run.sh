@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # lenvra-preview on the interlacing benchmark's print (bench/interlace/run.sh:
 # 24 RGB frames at 1440 ppi, 400 x 300 mm, 23168 x 17008 = 394 Mpx), made
-# here: a view at 1200 pixels wide, then the 24 views as an animation, each on
+# here: a view at 1200 pixels wide (of the TIFF uncompressed, and with Deflate
+# strips), then the 24 views as an animation at 600 pixels wide, each on
 # two cores (taskset and OMP_NUM_THREADS), with the wall time and the peak
 # memory (maximum resident set); then one view at screen size (1280 wide)
 # from the print held in memory, as the desktop preview's slider draws it.
@@ -40,6 +41,7 @@ tpos:ext
 nsteps:9
 JOB
 "$interlace" "$work/job.txt" -o "$work/print.tif" --quiet
+"$interlace" "$work/job.txt" -o "$work/deflate.tif" --quiet --compress deflate
 
 two_cores() {
     local name=$1
@@ -52,6 +54,7 @@ two_cores() {
         'BEGIN { printf "%-22s %.2f s, peak memory %.0f MiB\n", n, b - a, kb / 1024 }'
 }
 two_cores "view at 1200 px" "$preview" "$work/print.tif" -o "$work/view.png" --view 12
+two_cores "the same, Deflate TIFF" "$preview" "$work/deflate.tif" -o "$work/view.png" --view 12
 two_cores "24 views animated" "$preview" "$work/print.tif" --animate "$work/views.webp" --width 600
 OMP_NUM_THREADS=2 taskset -c 0,1 "$screen" "$work/print.tif" 60.12 24 1280
 printf '%-22s %s\n' "load average" "$(cut -d' ' -f1-3 /proc/loadavg)"
