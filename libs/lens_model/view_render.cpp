@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <numbers>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace lenvra {
