@@ -254,7 +254,9 @@ as_user "$sys" bash -c "
     lenvra-pattern $examples/pattern_job.txt --geometry --date 05/03/2024 >pattern.json
     lenvra-interlace --version | grep -q '7\.3'
     lenvra-interlace $examples/interlace_job.txt -o interlaced.tif --quiet
-    [[ -s pattern.tif && -s interlaced.tif ]]" || problem "the installed programs did not make the examples"
+    lenvra-preview interlaced.tif -o view.png --view 3 --animate views.webp
+    [[ -s pattern.tif && -s interlaced.tif && -s view.png && -s views.webp ]]" ||
+    problem "the installed programs did not make the examples"
 home=$sys/home/lenvra-user
 label_font=$(sed -n 's/^ *"label_font": "\(.*\)",*$/\1/p' "$home/pattern.json" 2>/dev/null || true)
 owner=$( (in_system "$sys" dpkg -S "$label_font" 2>/dev/null || true) | cut -d: -f1)
@@ -275,7 +277,7 @@ if [[ -x $dev/app/pattern_cli/lenvra-pattern && -f $dev/tests/fonts.conf ]]; the
 fi
 
 echo "== manual pages"
-for page in lenvra lenvra-pattern lenvra-interlace lenvra-interlace-gui; do
+for page in lenvra lenvra-pattern lenvra-interlace lenvra-interlace-gui lenvra-preview; do
     as_user "$sys" env MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null | grep -q "$page" ||
         problem "man $page shows no page"
 done

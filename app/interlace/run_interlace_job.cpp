@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files/utf8_path.h"
+#include "interlace/interlace_description.h"
 #include "interlace/interlaced_rows.h"
 #include "interlace/printed_summary.h"
 #include "job/deliver_image.h"
@@ -78,6 +79,7 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     log(" Calibrating");
     status("Calibrating...");
 
+    common.tiff_metadata.description = interlace_description(job, plan);
     // Held whole, the image no longer needs the views: they are freed before
     // the save dialog.
     return deliver_image(image, job.ppi, job.vppi, common,

@@ -9,6 +9,7 @@
 #include "cli_common/command_line.h"
 #include "cli_common/image_job_program.h"
 #include "files/utf8_path.h"
+#include "interlace/interlace_description.h"
 #include "interlace/interlace_form.h"
 #include "interlace/interlace_job.h"
 #include "interlace/interlace_plan.h"
@@ -115,7 +116,8 @@ public:
             return PlannedTiff{.width = plan.final_width,
                                .height = plan.final_height,
                                .mode = plan.mode,
-                               .compression = compression};
+                               .compression = compression,
+                               .metadata_bytes = tiff_metadata_bytes({.description = interlace_description(job_, plan)})};
         } catch (const std::exception&) {
             return std::nullopt;
         }

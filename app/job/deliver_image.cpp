@@ -29,7 +29,8 @@ std::string deliver_image(const RowSource& source, double xres, double yres, Job
     };
     std::string name;  // of the file written; empty when the save dialog was cancelled
     if (ctx.stream_to) {
-        const StreamTimes times = stream_tiff_bands(source, *ctx.stream_to, xres, yres, ctx.compression);
+        const StreamTimes times =
+            stream_tiff_bands(source, *ctx.stream_to, xres, yres, ctx.compression, kBandBytes, ctx.tiff_metadata);
         stage_done("draw", times.draw);
         stage_done("save", times.save);
         ctx.set_status("Job completed.");
@@ -44,12 +45,15 @@ std::string deliver_image(const RowSource& source, double xres, double yres, Job
             tiff_save_dialog(ctx.root, texts.save_title, path_value(ctx.paths, "out"));
         // The image is drawn: its file's size is known exactly, and a folder
         // without room for it is refused before a byte is written.
-        const PlannedTiff tiff{
-            .width = image.width(), .height = image.height(), .mode = image.mode(), .compression = ctx.compression};
+        const PlannedTiff tiff{.width = image.width(),
+                               .height = image.height(),
+                               .mode = image.mode(),
+                               .compression = ctx.compression,
+                               .metadata_bytes = tiff_metadata_bytes(ctx.tiff_metadata)};
         const auto write = [&](const std::filesystem::path& path) {
             if (!texts.saving.empty()) ctx.set_status(texts.saving);
             const auto save_start = Clock::now();
-            save_image(image, path, xres, yres, ctx.compression);
+            save_image(image, path, xres, yres, ctx.compression, ctx.tiff_metadata);
             stage_done("save", seconds_since(save_start));
         };
         if (!ctx.preview || ctx.preview(image, xres, yres))

@@ -34,7 +34,8 @@ struct DeliveryHooks {
     std::function<void(const std::string& stage, double seconds)> stage_done;
 };
 
-// Delivers `source` as a TIFF with the resolution xres x yres:
+// Delivers `source` as a TIFF with the resolution xres x yres and the tags
+// of ctx.tiff_metadata:
 //  - ctx.stream_to set: drawn band by band into that file (ctx.compression),
 //    which is replaced only when complete; nothing asks for a name;
 //  - else drawn whole into one image, the only full-size copy; the status

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image/image.h"
+#include "image/tiff_metadata.h"
 #include "image/tiff_strip_writer.h"
 #include "job/space_check.h"
 #include "paths/paths.h"
@@ -42,6 +43,10 @@ struct JobContext {
     // program's preview screen) with its resolution; false: the user dropped
     // it and no dialog follows. Empty: the save dialog comes at once.
     std::function<bool(const Image& image, double xres, double yres)> preview;
+    // Tags written into the job's TIFF, streamed or saved: what whoever runs
+    // the job puts there (its description), and what the job adds before
+    // delivering (its frames' colour profile). Empty fields write no tag.
+    TiffMetadata tiff_metadata = {};
 
     // The memory the job may use: memory_available when given, else what the
     // machine has available (empty when unknown).

@@ -49,7 +49,7 @@ std::optional<std::string> space_refusal(const std::filesystem::path& file, cons
     const std::filesystem::path folder = folder_of_file(file);
     const std::optional<std::uint64_t> free = free_space(folder);
     if (!free) return std::nullopt;
-    const std::uint64_t bytes = tiff_file_bytes(tiff.width, tiff.height, tiff.mode);
+    const std::uint64_t bytes = saturating_add({tiff_file_bytes(tiff.width, tiff.height, tiff.mode), tiff.metadata_bytes});
     if (tiff.compression == TiffCompression::None) {
         if (bytes <= *free) return std::nullopt;
         const auto [need, have] = size_texts(bytes, *free);

@@ -21,11 +21,13 @@ namespace lenvra {
 // std::nullopt when it cannot be told.
 using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)>;
 
-// A TIFF to be written: its image's size and mode, its strips' compression.
+// A TIFF to be written: its image's size and mode, its strips' compression,
+// the most its metadata adds (tiff_metadata_bytes).
 struct PlannedTiff {
     int width = 0, height = 0;
     Mode mode = Mode::L;
     TiffCompression compression = TiffCompression::None;
+    std::uint64_t metadata_bytes = 0;
 };
 
 // More than either compression can shrink anything: Deflate at most 1032
@@ -37,8 +39,8 @@ inline constexpr std::uint64_t kMostCompression = 2000;
 
 // A refusal text when `tiff`, written as `file`, cannot fit in the free
 // space of the file's folder, else std::nullopt:
-//  - uncompressed, its exact size (tiff_file_bytes) is more than the free
-//    space: "the TIFF needs 69.14 GB, "/data" has 14.20 GB free";
+//  - uncompressed, its exact size (tiff_file_bytes, and metadata_bytes)
+//    is more than the free space: "the TIFF needs 69.14 GB, "/data" has 14.20 GB free";
 //  - compressed, its size is known only once it is made: refused only when
 //    its uncompressed size passes kMostCompression times the free space,
 //    "the TIFF needs 690.00 GB before compression, more than 2000 times the

@@ -19,6 +19,7 @@
 #include "job/save_until_written.h"
 #include "numbers/number_text.h"
 #include "pattern/final_image_plan.h"
+#include "pattern/pattern_description.h"
 #include "pattern/job_fit.h"
 #include "pattern/label_font.h"
 #include "pattern/pattern_preflight.h"
@@ -96,6 +97,7 @@ void run_pattern_job(const JobRecord& user_pars, const std::string& jobfile, Pat
     log(" Calibrating");
     status("Calibrating...", true);
     if (ctx.script) log(" lpic: " + number_text(job.lpic) + ", calib lpic: " + number_text(job.inter->lpic));
+    common.tiff_metadata.description = pattern_description(job);
     deliver_image(plan, job.printden, job.ver_printden, common,
                   {.save_title = "Save calibration pattern",
                    .what = "pattern",

@@ -12,6 +12,7 @@
 #include "image/tiff_strip_writer.h"
 #include "job/job_refused.h"
 #include "pattern/job_fit.h"
+#include "pattern/pattern_description.h"
 #include "pattern/pattern_form.h"
 #include "pattern/pattern_preflight.h"
 #include "pattern/run_pattern_job.h"
@@ -97,13 +98,15 @@ public:
         // (its memory, an image side too large) is left to the job, which
         // shows that refusal itself.
         try {
-            const StageSizes sizes = pattern_preflight(values_, OS_, date_).sizes;
+            const PatternPreflight preflight = pattern_preflight(values_, OS_, date_);
+            const StageSizes& sizes = preflight.sizes;
             if (fit_refusal(sizes, platform::available_memory(), PatternOutput::Streamed)) return std::nullopt;
             const ImageSize size = sizes.final_image;
             return PlannedTiff{.width = static_cast<int>(size.width),
                                .height = static_cast<int>(size.height),
                                .mode = Mode::L,
-                               .compression = compression};
+                               .compression = compression,
+                               .metadata_bytes = tiff_metadata_bytes({.description = pattern_description(preflight.job)})};
         } catch (const std::exception&) {
             return std::nullopt;
         }

@@ -81,9 +81,9 @@ bool can_save_as(const std::filesystem::path& path) {
 }
 
 void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres,
-                TiffCompression compression) {
+                TiffCompression compression, const TiffMetadata& metadata) {
     if (can_save_as(path)) {
-        write_tiff(image, path, xres, yres, compression);
+        write_tiff(image, path, xres, yres, compression, metadata);
         return;
     }
     const std::string given = path.extension().empty()

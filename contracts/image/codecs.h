@@ -10,6 +10,7 @@
 
 #include "image/image.h"
 #include "image/tiff_strip_writer.h"
+#include "image/tiff_metadata.h"
 
 namespace lenvra {
 
@@ -65,12 +66,13 @@ Image open_image(const std::filesystem::path& path, const ReadLimits& limits = {
 
 // Writes a TIFF in the image's mode with X and Y resolution in pixels per
 // inch (non-integral values allowed), its strips packed with `compression`
-// (uncompressed by default; compressed strips are made in parallel). BigTIFF when the file would
-// pass 4 GiB. The file is written to a temporary name in the same folder and
+// (uncompressed by default; compressed strips are made in parallel), with the
+// tags of `metadata` that are not empty. BigTIFF when the file would pass
+// 4 GiB. The file is written to a temporary name in the same folder and
 // renamed over `path` only when complete, so a failure never leaves a partial
 // file nor destroys an existing one.
 void write_tiff(const Image& image, const std::filesystem::path& path, double xres, double yres,
-                TiffCompression compression = TiffCompression::None);
+                TiffCompression compression = TiffCompression::None, const TiffMetadata& metadata = {});
 
 // Writes a PNG file in the image's mode (8-bit grey, RGB or RGBA), for
 // pictures the program makes for others to show (its icon in several sizes).
@@ -81,7 +83,7 @@ void write_png(const Image& image, const std::filesystem::path& path);
 // Writes an image to a path, the format following the extension. Only ".tif"
 // and ".tiff" (any letter case) are supported; other extensions throw.
 void save_image(const Image& image, const std::filesystem::path& path, double xres, double yres,
-                TiffCompression compression = TiffCompression::None);
+                TiffCompression compression = TiffCompression::None, const TiffMetadata& metadata = {});
 
 // Whether save_image can write a file of this name (".tif" or ".tiff").
 bool can_save_as(const std::filesystem::path& path);

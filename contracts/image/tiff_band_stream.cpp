@@ -32,13 +32,13 @@ std::uint64_t band_buffer_bytes(int width, int height, Mode mode, std::size_t ba
 }
 
 StreamTimes stream_tiff_bands(const RowSource& source, const std::filesystem::path& path, double xres, double yres,
-                              TiffCompression compression, std::size_t band_bytes) {
+                              TiffCompression compression, std::size_t band_bytes, const TiffMetadata& metadata) {
     using Clock = std::chrono::steady_clock;
     StreamTimes times;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
 
     const int height = source.height();
-    TiffStripWriter writer(path, source.width(), height, source.mode(), xres, yres, compression);
+    TiffStripWriter writer(path, source.width(), height, source.mode(), xres, yres, compression, metadata);
     const std::size_t row_bytes = static_cast<std::size_t>(source.width()) * channels(source.mode());
     const int strip = writer.rows_per_strip();
     const int band = band_rows(row_bytes, height, strip, band_bytes);

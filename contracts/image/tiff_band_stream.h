@@ -30,10 +30,12 @@ struct StreamTimes {
 };
 
 // Draws `source` band by band into the TIFF at `path` (its mode, the
-// resolution xres x yres), which it replaces only when complete. `band_bytes`:
-// the size of a band (whole strips, at least one).
+// resolution xres x yres, the tags of `metadata`), which it replaces only
+// when complete. `band_bytes`: the size of a band (whole strips, at least
+// one).
 StreamTimes stream_tiff_bands(const RowSource& source, const std::filesystem::path& path, double xres, double yres,
-                              TiffCompression compression, std::size_t band_bytes = kBandBytes);
+                              TiffCompression compression, std::size_t band_bytes = kBandBytes,
+                              const TiffMetadata& metadata = {});
 
 // The two band buffers' bytes for such an image, for memory estimates.
 std::uint64_t band_buffer_bytes(int width, int height, Mode mode, std::size_t band_bytes = kBandBytes);

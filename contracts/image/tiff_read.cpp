@@ -16,14 +16,18 @@
 // single allocation beyond the memory available. Errors and warnings while
 // decoding pixels are errors naming the file.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "image/codec_support.h"
 #include "image/image_readers.h"
+#include "image/tiff_rows.h"
 #include "image/tiff_support.h"
 
 namespace lenvra::codec {
@@ -180,11 +184,15 @@ struct TiffFile {
     std::uint64_t largest_raw = 0;  // the largest strip or tile as stored
     ImageInfo info{};
 
-    TiffFile(const std::filesystem::path& path, std::uint64_t max_pixels, std::uint64_t max_allocation) {
+    // `mapped`: libtiff may map the file into memory (the whole image is
+    // read anyway); a reader of bands reads it instead, so that the pages
+    // of a file larger than the memory do not pile up in its process.
+    TiffFile(const std::filesystem::path& path, std::uint64_t max_pixels, std::uint64_t max_allocation,
+             bool mapped = true) {
         // libtiff opens the file itself: it is checked to be a regular file
         // (as sniffing found it) just before.
         check_input_file(path);
-        tif = open_tiff(path, "r", messages, max_allocation);
+        tif = open_tiff(path, mapped ? "r" : "rm", messages, max_allocation);
         if (!tif) fail_open(path, messages.reason("not a readable TIFF file"));
         layout = read_layout(tif.get());
         check_pixel_count(path, layout.width, layout.height, max_pixels);
@@ -337,60 +345,81 @@ struct TiffFile {
     }
 };
 
-Image read_direct(const std::filesystem::path& path, TiffFile& file) {
+// What the decoders keep between calls: the raw row or tile, and the band
+// of whole rows last decoded (a row of tiles, or RGBA pixels).
+struct DecodeScratch {
+    std::vector<std::uint8_t> raw;
+    std::vector<std::uint8_t> band;
+    std::vector<std::uint32_t> raster;
+    std::int64_t band_first = -1;  // the first row held in `band`
+};
+
+// Rows [y0, y1) decoded by the direct decoder into `out`, rows `stride`
+// bytes apart. Strips are read row by row (libtiff starts a strip again when
+// a row before the last one is asked for); tiles a row of tiles at a time.
+void read_direct_rows(const std::filesystem::path& path, TiffFile& file, std::uint32_t y0, std::uint32_t y1,
+                      std::uint8_t* out, std::size_t stride, DecodeScratch& s) {
     const Layout& l = file.layout;
     const Direct& d = file.direct;
     TIFF* tif = file.tif.get();
-    Image image = allocate_decoded(path, file.info);
     if (!l.tiled) {
-        std::vector<std::uint8_t> raw(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
-        for (std::uint32_t y = 0; y < l.height; ++y) {
-            const bool ok = TIFFReadScanline(tif, raw.data(), y, 0) >= 0;
+        s.raw.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            const bool ok = TIFFReadScanline(tif, s.raw.data(), y, 0) >= 0;
             file.check_decoded(path, ok, "cannot decode row " + std::to_string(y));
-            convert_row(raw.data(), l, d, image.row(static_cast<int>(y)));
+            convert_row(s.raw.data(), l, d, out + (y - y0) * stride);
         }
-        return image;
+        return;
     }
     // Tiles: decode one row of tiles into a band of whole image rows.
     const std::uint32_t tw = file.tile_width, th = file.tile_length;
     const std::size_t pixel_bytes = static_cast<std::size_t>(l.samples) * l.bits / 8;
     const std::size_t band_row = static_cast<std::size_t>(l.width) * pixel_bytes;
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tif)));
-    std::vector<std::uint8_t> band(band_row * file.band_rows());
-    for (std::uint32_t ty = 0; ty < l.height; ty += th) {
+    s.raw.resize(static_cast<std::size_t>(TIFFTileSize64(tif)));
+    s.band.resize(band_row * file.band_rows());
+    for (std::uint32_t y = y0; y < y1;) {
+        const std::uint32_t ty = y / th * th;
         const std::uint32_t rows = std::min(th, l.height - ty);
-        for (std::uint32_t tx = 0; tx < l.width; tx += tw) {
-            const bool ok = TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) >= 0;
-            file.check_decoded(path, ok, "cannot decode the tile at row " + std::to_string(ty) +
-                                             ", column " + std::to_string(tx));
-            const std::size_t bytes = static_cast<std::size_t>(std::min(tw, l.width - tx)) * pixel_bytes;
-            for (std::uint32_t r = 0; r < rows; ++r)
-                std::memcpy(band.data() + r * band_row + tx * pixel_bytes,
-                            tile.data() + static_cast<std::size_t>(r) * tw * pixel_bytes, bytes);
+        if (s.band_first != ty) {
+            for (std::uint32_t tx = 0; tx < l.width; tx += tw) {
+                const bool ok = TIFFReadTile(tif, s.raw.data(), tx, ty, 0, 0) >= 0;
+                file.check_decoded(path, ok, "cannot decode the tile at row " + std::to_string(ty) +
+                                                 ", column " + std::to_string(tx));
+                const std::size_t bytes = static_cast<std::size_t>(std::min(tw, l.width - tx)) * pixel_bytes;
+                for (std::uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(s.band.data() + r * band_row + tx * pixel_bytes,
+                                s.raw.data() + static_cast<std::size_t>(r) * tw * pixel_bytes, bytes);
+            }
+            s.band_first = ty;
         }
-        for (std::uint32_t r = 0; r < rows; ++r)
-            convert_row(band.data() + r * band_row, l, d, image.row(static_cast<int>(ty + r)));
+        const std::uint32_t end = std::min(y1, ty + rows);
+        for (; y < end; ++y) convert_row(s.band.data() + (y - ty) * band_row, l, d, out + (y - y0) * stride);
     }
-    return image;
 }
 
-Image read_through_rgba(const std::filesystem::path& path, TiffFile& file) {
+// Rows [y0, y1) through libtiff's RGBA interface, in bands aligned to whole
+// strips or rows of tiles.
+void read_rgba_rows(const std::filesystem::path& path, TiffFile& file, std::uint32_t y0, std::uint32_t y1,
+                    std::uint8_t* out_rows, std::size_t stride, DecodeScratch& s) {
     const Layout& l = file.layout;
     TIFFRGBAImage& img = file.rgba->img;
     const Mode mode = file.info.mode;
-    Image image = allocate_decoded(path, file.info);
-
     const std::uint32_t band = file.band_rows();
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(l.width) * band);
-    for (std::uint32_t y0 = 0; y0 < l.height; y0 += band) {
-        const std::uint32_t rows = std::min(band, l.height - y0);
-        img.row_offset = static_cast<int>(y0);
-        img.col_offset = 0;
-        const bool ok = TIFFRGBAImageGet(&img, raster.data(), l.width, rows) != 0;
-        file.check_decoded(path, ok, "cannot decode rows from " + std::to_string(y0));
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * l.width;
-            std::uint8_t* out = image.row(static_cast<int>(y0 + r));
+    s.raster.resize(static_cast<std::size_t>(l.width) * band);
+    for (std::uint32_t y = y0; y < y1;) {
+        const std::uint32_t first = y / band * band;
+        const std::uint32_t rows = std::min(band, l.height - first);
+        if (s.band_first != first) {
+            img.row_offset = static_cast<int>(first);
+            img.col_offset = 0;
+            const bool ok = TIFFRGBAImageGet(&img, s.raster.data(), l.width, rows) != 0;
+            file.check_decoded(path, ok, "cannot decode rows from " + std::to_string(first));
+            s.band_first = first;
+        }
+        const std::uint32_t end = std::min(y1, first + rows);
+        for (; y < end; ++y) {
+            const std::uint32_t* src = s.raster.data() + static_cast<std::size_t>(y - first) * l.width;
+            std::uint8_t* out = out_rows + (y - y0) * stride;
             for (std::uint32_t x = 0; x < l.width; ++x) {
                 const std::uint32_t p = src[x];
                 if (mode == Mode::L) {
@@ -412,7 +441,24 @@ Image read_through_rgba(const std::filesystem::path& path, TiffFile& file) {
             }
         }
     }
-    return image;
+}
+
+void read_rows(const std::filesystem::path& path, TiffFile& file, std::uint32_t y0, std::uint32_t y1,
+               std::uint8_t* out, std::size_t stride, DecodeScratch& s) {
+    if (file.is_direct)
+        read_direct_rows(path, file, y0, y1, out, stride, s);
+    else
+        read_rgba_rows(path, file, y0, y1, out, stride, s);
+}
+
+// Pixels per inch from a resolution and its unit; 0 when the file gives none.
+double resolution_ppi(TIFF* tif, ttag_t tag) {
+    float value = 0;
+    if (!TIFFGetField(tif, tag, &value) || !(value > 0) || !std::isfinite(value)) return 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_CENTIMETER) return value * 2.54;
+    return unit == RESUNIT_INCH ? value : 0;
 }
 
 }  // namespace
@@ -425,7 +471,55 @@ Image read_tiff(const std::filesystem::path& path, const ReadLimits& limits) {
     check_before_reading(path, file.info, limits);
     file.probe_first_data(path, allowed);
     file.messages.keep_warnings = true;
-    return file.is_direct ? read_direct(path, file) : read_through_rgba(path, file);
+    Image image = allocate_decoded(path, file.info);
+    DecodeScratch scratch;
+    read_rows(path, file, 0, file.layout.height, image.data(), image.row_bytes(), scratch);
+    return image;
 }
 
 }  // namespace lenvra::codec
+
+namespace lenvra {
+
+struct TiffRows::Open {
+    std::filesystem::path path;
+    codec::TiffFile file;
+    codec::DecodeScratch scratch;
+    std::mutex reading;
+    Open(const std::filesystem::path& p, std::uint64_t allowed)
+        : path(p), file(p, std::numeric_limits<std::uint64_t>::max(), allowed, false) {}
+};
+
+TiffRows::TiffRows(const std::filesystem::path& path) {
+    const std::uint64_t allowed = codec::memory_allowed(ReadLimits{});
+    open_ = std::make_unique<Open>(path, allowed);
+    codec::TiffFile& file = open_->file;
+    // Only the working buffers are held, never the image.
+    const std::uint64_t working = file.working_bytes();
+    if (working > allowed)
+        codec::fail_open(path, "reading it a band at a time needs " + std::to_string(working >> 20) +
+                                   " MiB, more than the memory available");
+    file.probe_first_data(path, allowed);
+    file.messages.keep_warnings = true;
+    TIFF* tif = file.tif.get();
+    xres_ = codec::resolution_ppi(tif, TIFFTAG_XRESOLUTION);
+    yres_ = codec::resolution_ppi(tif, TIFFTAG_YRESOLUTION);
+    const char* text = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &text) && text) description_ = text;
+}
+
+TiffRows::~TiffRows() = default;
+
+int TiffRows::width() const { return open_->file.info.width; }
+int TiffRows::height() const { return open_->file.info.height; }
+Mode TiffRows::mode() const { return open_->file.info.mode; }
+
+void TiffRows::draw_rows(int y0, int y1, std::uint8_t* out, std::size_t stride,
+                         const std::function<void()>& alongside) const {
+    if (alongside) alongside();
+    const std::lock_guard lock(open_->reading);
+    codec::read_rows(open_->path, open_->file, static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(y1), out,
+                     stride, open_->scratch);
+}
+
+}  // namespace lenvra

@@ -170,7 +170,7 @@ struct TiffStripWriter::State {
 };
 
 TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, int height, Mode mode, double xres,
-                                 double yres, TiffCompression compression)
+                                 double yres, TiffCompression compression, const TiffMetadata& metadata)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.path = path;
@@ -185,7 +185,8 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
     s.height = static_cast<std::uint32_t>(height);
     s.rows_per_strip = static_cast<std::uint32_t>(tiff_rows_per_strip(s.row_bytes, height));
     const std::uint64_t strips = (s.height + s.rows_per_strip - 1) / s.rows_per_strip;
-    const bool big = needs_bigtiff(std::uint64_t{s.row_bytes} * s.height, strips, compression);
+    const bool big = needs_bigtiff(saturating_add({std::uint64_t{s.row_bytes} * s.height, tiff_metadata_bytes(metadata)}),
+                                   strips, compression);
 
     s.file.emplace(path);
     errno = 0;
@@ -207,6 +208,13 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
     if (ok && mode == Mode::RGBA) {
         const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         ok = TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (ok && !metadata.description.empty()) ok = TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, metadata.description.c_str());
+    if (ok && !metadata.icc_profile.empty()) {
+        if (metadata.icc_profile.size() > UINT32_MAX)
+            codec::fail_write(path, "the colour profile is too large for a TIFF file");
+        ok = TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(metadata.icc_profile.size()),
+                          metadata.icc_profile.data());
     }
     if (!ok) {
         errno = 0;
@@ -244,6 +252,14 @@ std::uint64_t tiff_file_bytes(int width, int height, Mode mode) {
     }
     const std::uint64_t strips_end = saturating_add({header, pixels});
     return saturating_add({strips_end, strips_end % 2, directory});
+}
+
+std::uint64_t tiff_metadata_bytes(const TiffMetadata& metadata) {
+    std::uint64_t bytes = 0;
+    // A BigTIFF entry, and a value padded to an even (8-byte) offset.
+    if (!metadata.description.empty()) bytes = saturating_add({bytes, 20, metadata.description.size() + 1, 8});
+    if (!metadata.icc_profile.empty()) bytes = saturating_add({bytes, 20, metadata.icc_profile.size(), 8});
+    return bytes;
 }
 
 int tiff_rows_per_strip(std::size_t row_bytes, int height) {

@@ -2,7 +2,7 @@
 // never held whole: 8-bit samples in strips ("L" as min-is-black grey,
 // "RGB", "RGBA" as RGB with unassociated alpha), the resolution in pixels per
 // inch, uncompressed or with Deflate or LZW strips, BigTIFF when the file
-// could pass 4 GiB.
+// could pass 4 GiB, with the tags of a TiffMetadata.
 //
 // The file is written through an AtomicFile and replaces the target only by
 // commit(), so a failure (or a writer dropped before commit) never leaves a
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "image/image.h"
+#include "image/tiff_metadata.h"
 
 namespace lenvra {
 
@@ -34,19 +35,25 @@ enum class TiffCompression { None, Deflate, Lzw };
 // header, the strips one after the other, the directory at an even offset
 // and its values that do not fit in their entries (BigTIFF when the file
 // could pass 4 GiB, with 8-byte strip offsets). Saturates at
-// kSaturatedBytes.
+// kSaturatedBytes. Without metadata; tiff_metadata_bytes() gives the most
+// that a TiffMetadata adds.
 std::uint64_t tiff_file_bytes(int width, int height, Mode mode);
+
+// The most bytes `metadata` adds to a file: its values and their directory
+// entries (BigTIFF's, the larger), with room for alignment.
+std::uint64_t tiff_metadata_bytes(const TiffMetadata& metadata);
 
 // "none", "deflate" or "lzw"; throws std::invalid_argument otherwise.
 TiffCompression tiff_compression_from_name(std::string_view name);
 
 class TiffStripWriter {
 public:
-    // Opens the temporary file and sets the tags. Throws std::runtime_error
-    // naming `path` (an empty image, a resolution that is not a positive
-    // number, a file that cannot be created).
+    // Opens the temporary file and sets the tags, with those of `metadata`
+    // that are not empty. Throws std::runtime_error naming `path` (an empty
+    // image, a resolution that is not a positive number, a file that cannot
+    // be created).
     TiffStripWriter(const std::filesystem::path& path, int width, int height, Mode mode, double xres, double yres,
-                    TiffCompression compression = TiffCompression::None);
+                    TiffCompression compression = TiffCompression::None, const TiffMetadata& metadata = {});
     ~TiffStripWriter();
     TiffStripWriter(const TiffStripWriter&) = delete;
     TiffStripWriter& operator=(const TiffStripWriter&) = delete;

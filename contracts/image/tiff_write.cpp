@@ -7,8 +7,8 @@
 namespace lenvra {
 
 void write_tiff(const Image& image, const std::filesystem::path& path, double xres, double yres,
-                TiffCompression compression) {
-    TiffStripWriter writer(path, image.width(), image.height(), image.mode(), xres, yres, compression);
+                TiffCompression compression, const TiffMetadata& metadata) {
+    TiffStripWriter writer(path, image.width(), image.height(), image.mode(), xres, yres, compression, metadata);
     if (image.height() > 0) writer.write_rows(image.data(), image.height());
     writer.commit();
 }

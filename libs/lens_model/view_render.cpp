@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace lenvra {
@@ -231,21 +231,34 @@ private:
     double reach_mm_ = 0;
 };
 
-Image render(PrintRows& rows, int print_width, int print_height, Mode mode, double xres, double yres,
-             const LensSheet& sheet, const Viewer& viewer, int width, std::size_t band_bytes) {
+std::vector<Image> render(PrintRows& rows, int print_width, int print_height, Mode mode, double xres, double yres,
+                          const LensSheet& sheet, const std::vector<Viewer>& viewers, int width,
+                          std::size_t band_bytes) {
     if (mode != Mode::L && mode != Mode::RGB && mode != Mode::RGBA)
         throw std::invalid_argument("view: unsupported print mode");
-    const Renderer renderer(print_width, print_height, mode, xres, yres, sheet, viewer, width);
-    Image out(renderer.out_width(), renderer.out_height(), shown_mode(mode), Image::uninitialized);
+    std::vector<Renderer> renderers;
+    std::vector<Image> out;
+    for (const Viewer& viewer : viewers) {
+        renderers.emplace_back(print_width, print_height, mode, xres, yres, sheet, viewer, width);
+        out.emplace_back(renderers.back().out_width(), renderers.back().out_height(), shown_mode(mode),
+                         Image::uninitialized);
+    }
+    if (out.empty()) return out;
+    const int height = out.front().height();  // the same for every viewer
     const std::size_t row_bytes = static_cast<std::size_t>(print_width) * channels(mode);
     const int budget_rows = static_cast<int>(std::max<std::size_t>(1, band_bytes / std::max<std::size_t>(1, row_bytes)));
-    const int band = band_bytes == 0 ? out.height()
-                               : std::max(1, budget_rows / std::max(1, renderer.rows_per_output_row(print_height)));
-    for (int oy0 = 0; oy0 < out.height(); oy0 += band) {
-        const int oy1 = std::min(out.height(), oy0 + band);
-        const auto [y0, y1] = renderer.rows_for(oy0, oy1, print_height);
+    const int band = band_bytes == 0 ? height
+                                     : std::max(1, budget_rows / std::max(1, renderers.front().rows_per_output_row(print_height)));
+    for (int oy0 = 0; oy0 < height; oy0 += band) {
+        const int oy1 = std::min(height, oy0 + band);
+        int y0 = print_height, y1 = 0;
+        for (const Renderer& r : renderers) {
+            const auto [from, to] = r.rows_for(oy0, oy1, print_height);
+            y0 = std::min(y0, from);
+            y1 = std::max(y1, to);
+        }
         rows.hold(y0, y1);
-        renderer.draw(rows, y0, y1, oy0, oy1, out);
+        for (std::size_t v = 0; v < renderers.size(); ++v) renderers[v].draw(rows, y0, y1, oy0, oy1, out[v]);
     }
     return out;
 }
@@ -255,15 +268,20 @@ Image render(PrintRows& rows, int print_width, int print_height, Mode mode, doub
 Mode shown_mode(Mode print) { return print; }
 
 Image render_view(const PrintPixels& print, const LensSheet& sheet, const Viewer& viewer, int width) {
+    return std::move(render_views(print, sheet, {viewer}, width).front());
+}
+
+std::vector<Image> render_views(const PrintPixels& print, const LensSheet& sheet, const std::vector<Viewer>& viewers,
+                                int width) {
     PrintRows rows(print.rows);
     return render(rows, print.rows.width(), print.rows.height(), print.rows.mode(), print.xres, print.yres, sheet,
-                  viewer, width, std::max<std::size_t>(1, print.band_bytes));
+                  viewers, width, std::max<std::size_t>(1, print.band_bytes));
 }
 
 Image render_view(const Image& print, double xres, double yres, const LensSheet& sheet, const Viewer& viewer,
                   int width) {
     PrintRows rows(print);
-    return render(rows, print.width(), print.height(), print.mode(), xres, yres, sheet, viewer, width, 0);
+    return std::move(render(rows, print.width(), print.height(), print.mode(), xres, yres, sheet, {viewer}, width, 0).front());
 }
 
 }  // namespace lenvra

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "image/image.h"
 #include "image/row_source.h"
@@ -41,6 +42,10 @@ Mode shown_mode(Mode print);
 // Throws std::invalid_argument for a width below 1, a print with no pixels
 // or a density that is not positive, and what LensView throws.
 Image render_view(const PrintPixels& print, const LensSheet& sheet, const Viewer& viewer, int width);
+// The pictures seen by several viewers, the print read once for them all
+// (an animation of the views of a print too large to read again for each).
+std::vector<Image> render_views(const PrintPixels& print, const LensSheet& sheet, const std::vector<Viewer>& viewers,
+                                int width);
 // The same picture of a print held in memory (read in place).
 Image render_view(const Image& print, double xres, double yres, const LensSheet& sheet, const Viewer& viewer,
                   int width);

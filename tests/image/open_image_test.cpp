@@ -12,6 +12,7 @@
 #include <tiffio.h>
 
 #include "image/codecs.h"
+#include "image/tiff_rows.h"
 #include "image/image.h"
 #include "image_test_files.h"
 
@@ -373,6 +374,34 @@ TEST(OpenTiff, EachVariantOpensInItsMode) {
         const Image img = open_image(path);
         EXPECT_EQ(describe(img), describe(c.expected)) << c.name;
         expect_info_matches(path, img, c.name);
+        // Read two rows at a time, the last band first and then from the top.
+        const TiffRows rows(path);
+        ASSERT_EQ(rows.mode(), c.expected.mode()) << c.name;
+        Image banded(rows.width(), rows.height(), rows.mode());
+        const int h = banded.height(), last = (h - 1) / 2 * 2;
+        rows.draw_rows(last, h, banded.row(last), banded.row_bytes(), {});
+        for (int y = 0; y < h; y += 2) rows.draw_rows(y, std::min(y + 2, h), banded.row(y), banded.row_bytes(), {});
+        EXPECT_EQ(describe(banded), describe(c.expected)) << c.name << ", in bands";
+    }
+}
+
+TEST(OpenTiff, RowsTellTheDensityAndTheDescription) {
+    TempDir dir;
+    const Image image(7, 5, Mode::RGB, Color::rgb(1, 2, 3));
+    write_tiff(image, dir / "a.tif", 300, 150.5, TiffCompression::None, {.description = "program=Lenvra\njob=test\n"});
+    const TiffRows rows(dir / "a.tif");
+    EXPECT_EQ(rows.xres(), 300);
+    EXPECT_NEAR(rows.yres(), 150.5, 1e-4);
+    EXPECT_EQ(rows.description(), "program=Lenvra\njob=test\n");
+    write_tiff(image, dir / "b.tif", 300, 300);
+    EXPECT_EQ(TiffRows(dir / "b.tif").description(), "");
+    // A file that is no TIFF is refused naming it.
+    test::write_bytes(dir / "c.tif", {'I', 'I', 42, 0, 1});
+    try {
+        TiffRows bad(dir / "c.tif");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("c.tif"), std::string::npos) << e.what();
     }
 }
 

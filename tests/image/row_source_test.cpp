@@ -1,9 +1,10 @@
 // The two sinks of a row source: the whole image in memory and the TIFF
 // streamed in bands draw the same bytes, every pixel where the source put
-// it, asking for a band at a time.
+// it, asking for a band at a time; both write the metadata tags.
 #include "image/row_source.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <fstream>
@@ -134,6 +135,56 @@ TEST_P(RowSinksOfEachSource, TheStreamedFileIsTheWholeImagesFileWhateverTheBands
 
 INSTANTIATE_TEST_SUITE_P(Sources, RowSinksOfEachSource, ::testing::ValuesIn(kSources),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The description and ICC profile tags of a TIFF, read back with libtiff;
+// absent tags read as empty.
+TiffMetadata metadata_of(const std::filesystem::path& path) {
+    TiffMetadata read;
+    TIFF* tif = TIFFOpen(path.string().c_str(), "r");
+    if (tif == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return read;
+    }
+    char* description = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description) == 1) read.description = description;
+    std::uint32_t size = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &profile) == 1) {
+        const auto* bytes = static_cast<const std::uint8_t*>(profile);
+        read.icc_profile.assign(bytes, bytes + size);
+    }
+    TIFFClose(tif);
+    return read;
+}
+
+TEST(RowSinks, BothSinksWriteTheMetadataTagsAndTheSamePixels) {
+    TempDir dir;
+    TiffMetadata metadata{.description = "lpic 60.12, ppi 720\nsampling nearest", .icc_profile = {}};
+    for (int i = 0; i < 70001; ++i) metadata.icc_profile.push_back(static_cast<std::uint8_t>(i * 31 + i / 256));
+    const EncodedRows source(9001, 101, Mode::RGB);
+    const Image whole = draw_image(source);
+    write_tiff(whole, dir / "plain.tif", 720, 360.5);
+    write_tiff(whole, dir / "held.tif", 720, 360.5, TiffCompression::None, metadata);
+    stream_tiff_bands(source, dir / "streamed.tif", 720, 360.5, TiffCompression::None, kBandBytes, metadata);
+    stream_tiff_bands(source, dir / "packed.tif", 720, 360.5, TiffCompression::Deflate, 1, metadata);
+    for (const char* name : {"held.tif", "streamed.tif", "packed.tif"}) {
+        SCOPED_TRACE(name);
+        const TiffMetadata read = metadata_of(dir / name);
+        EXPECT_EQ(read.description, metadata.description);
+        EXPECT_TRUE(read.icc_profile == metadata.icc_profile);
+        EXPECT_TRUE(open_image(dir / name) == whole);
+    }
+    // The tags are extra: the file without them has neither, and an empty
+    // metadata writes the very same bytes as none.
+    const TiffMetadata none = metadata_of(dir / "plain.tif");
+    EXPECT_TRUE(none.description.empty() && none.icc_profile.empty());
+    stream_tiff_bands(source, dir / "empty.tif", 720, 360.5, TiffCompression::None, kBandBytes, TiffMetadata{});
+    EXPECT_TRUE(file_bytes(dir / "empty.tif") == file_bytes(dir / "plain.tif"));
+    // The tags take no more room than tiff_metadata_bytes says.
+    EXPECT_LE(std::filesystem::file_size(dir / "held.tif"),
+              tiff_file_bytes(9001, 101, Mode::RGB) + tiff_metadata_bytes(metadata));
+    EXPECT_GT(std::filesystem::file_size(dir / "held.tif"), tiff_file_bytes(9001, 101, Mode::RGB) + 70001);
+}
 
 TEST(RowSinks, AnEmptySourceIsNeverAskedForRows) {
     const EncodedRows source(0, 0, Mode::RGB);

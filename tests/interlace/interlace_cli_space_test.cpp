@@ -10,6 +10,7 @@
 #include <string>
 
 #include "example_sequence.h"
+#include "image/tiff_rows.h"
 #include "image/tiff_strip_writer.h"
 #include "interlace_cli/interlace_cli.h"
 #include "paths/small_file_system.h"
@@ -55,6 +56,14 @@ protected:
         EXPECT_EQ(j["mode"], "RGB");
         return tiff_file_bytes(j["final_width"].get<int>(), j["final_height"].get<int>(), Mode::RGB);
     }
+    // What the job's description adds to its TIFF at most, as the runner
+    // plans it: the description read from the job's TIFF written beside it.
+    std::uint64_t description_bytes(const std::string& job) {
+        const fs::path written = dir / "described.tif";
+        const Outcome r = run({job, "-o", written.string(), "--quiet"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return tiff_metadata_bytes({.description = TiffRows(written).description()});
+    }
 };
 
 TEST_F(InterlaceCliSpace, AFileLargerThanTheDiskIsRefusedBeforeTheWork) {
@@ -71,14 +80,16 @@ TEST_F(InterlaceCliSpace, AFileLargerThanTheDiskIsRefusedBeforeTheWork) {
 
 TEST_F(InterlaceCliSpace, AFileThatFitsExactlyIsWrittenAndOnePageLessIsRefused) {
     const std::string small = job("fw:40\nfh:30\n");
-    const std::uint64_t bytes = tiff_bytes(small);
+    const std::uint64_t image_bytes = tiff_bytes(small);
+    const std::uint64_t bytes = image_bytes + description_bytes(small);
     const std::uint64_t pages = (bytes + kPage - 1) / kPage * kPage;
     {
         testing::SmallFileSystem disk(pages);
         if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
         const Outcome r = run({small, "-o", disk.text("out.tif"), "--quiet"});
         EXPECT_EQ(r.status, kDone) << r.err;
-        EXPECT_EQ(fs::file_size(disk.path() / "out.tif"), bytes);
+        EXPECT_GT(fs::file_size(disk.path() / "out.tif"), image_bytes);
+        EXPECT_LE(fs::file_size(disk.path() / "out.tif"), bytes);
     }
     testing::SmallFileSystem disk(pages - kPage);
     if (!disk.mounted()) GTEST_SKIP() << disk.why_not();

@@ -120,6 +120,33 @@ TEST(ViewRender, EachViewShowsItsOwnFrameEverywhere) {
     }
 }
 
+TEST(ViewRender, NearViewerSeesOneFrameOnAPrintAtTheStretchedPitch) {
+    // A viewer 100 mm in front of the print's middle sees the lenses' seen
+    // points 1 + (0.45 / 1.49) / 100 times as far apart as the lenses, about
+    // that point: a print stretched so about its middle shows the middle
+    // view (3 views: the lens centre lies on view 1) everywhere; one at the
+    // sheet's own pitch drifts 0.15 lens by its edges.
+    const LensSheet sheet{.lpi = 50};
+    const Viewer near{.distance_mm = 100, .reference_mm = 25.4};
+    const double stretch = 1 + (0.45 / 1.49) / 100;
+    const auto about_middle = [](double pitch) {
+        Image print(1200, 8, Mode::L);
+        for (int y = 0; y < print.height(); ++y)
+            for (int x = 0; x < print.width(); ++x) {
+                const double in_lens = (x + 0.5 - 600) / pitch - std::floor((x + 0.5 - 600) / pitch);
+                print.at(x, y) = frame_level(std::min(2, static_cast<int>(in_lens * 3)), 0);
+            }
+        return print;
+    };
+    const Stats stretched = stats_of(render_view(about_middle(12 * stretch), kDensity, kDensity, sheet, near, 1200), 0);
+    EXPECT_NEAR(stretched.mean, frame_level(1, 0), 1.0);
+    EXPECT_LE(stretched.spread, 2.0);
+    const Stats plain = stats_of(render_view(about_middle(12), kDensity, kDensity, sheet, near, 1200), 0);
+    EXPECT_GT(plain.spread, 20.0);
+    // Far away, the print at the sheet's pitch is the uniform one.
+    EXPECT_LE(stats_of(render_view(about_middle(12), kDensity, kDensity, sheet, Viewer{}, 1200), 0).spread, 2.0);
+}
+
 TEST(ViewRender, PictureKeepsThePrintsPhysicalAspect) {
     const Image print(600, 300, Mode::L, kWhite);
     const LensSheet sheet{.lpi = 50};

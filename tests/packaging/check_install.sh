@@ -33,7 +33,9 @@ need bin/lenvra-interlace
 need share/man/man1/lenvra-interlace.1.gz
 need share/doc/lenvra/examples/interlace_job.txt
 for frame in 01 02 03 04 05 06 07 08 09 10 11 12; do need share/doc/lenvra/examples/sequence/$frame.png; done
-for program in lenvra-pattern lenvra-interlace; do
+need bin/lenvra-preview
+need share/man/man1/lenvra-preview.1.gz
+for program in lenvra-pattern lenvra-interlace lenvra-preview; do
     [[ -x $prefix/bin/$program ]] || problem "bin/$program is not executable"
 done
 

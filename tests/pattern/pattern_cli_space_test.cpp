@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli_common/exit_status.h"
+#include "image/tiff_rows.h"
 #include "image/tiff_strip_writer.h"
 #include "paths/small_file_system.h"
 #include "paths/temp_folder.h"
@@ -64,6 +65,14 @@ protected:
             throw std::runtime_error("no final size in the report: " + r.out + r.err);
         return tiff_file_bytes(std::stoi(w[1]), std::stoi(h[1]), Mode::L);
     }
+    // What the job's description adds to its TIFF at most, as the runner
+    // plans it: the description read from the job's TIFF written beside it.
+    std::uint64_t description_bytes(const std::string& job) {
+        const fs::path written = jobs / "described.tif";
+        const Outcome r = run({job, "-o", written.string(), "--quiet", "--date", "01/01/2024"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return tiff_metadata_bytes({.description = TiffRows(written).description()});
+    }
 };
 
 TEST_F(PatternCliSpace, AFileLargerThanTheDiskIsRefusedBeforeTheWork) {
@@ -91,14 +100,16 @@ TEST_F(PatternCliSpace, AFileLargerThanTheDiskIsRefusedBeforeTheWork) {
 
 TEST_F(PatternCliSpace, AFileThatFitsExactlyIsWrittenAndOnePageLessIsRefused) {
     const std::string job = job_with_margin("5");
-    const std::uint64_t bytes = tiff_bytes(job);
+    const std::uint64_t image_bytes = tiff_bytes(job);
+    const std::uint64_t bytes = image_bytes + description_bytes(job);
     const std::uint64_t pages = (bytes + kPage - 1) / kPage * kPage;
     {
         testing::SmallFileSystem disk(pages);
         if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
         const Outcome r = run({job, "-o", disk.text("out.tif"), "--quiet", "--date", "01/01/2024"});
         EXPECT_EQ(r.status, cli::kDone) << r.err;
-        EXPECT_EQ(fs::file_size(disk.path() / "out.tif"), bytes);
+        EXPECT_GT(fs::file_size(disk.path() / "out.tif"), image_bytes);
+        EXPECT_LE(fs::file_size(disk.path() / "out.tif"), bytes);
     }
     testing::SmallFileSystem disk(pages - kPage);
     if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
