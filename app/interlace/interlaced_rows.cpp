@@ -15,7 +15,8 @@ InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& pla
       views_(views),
       background_(inter_.background_row()),
       at_(inter_.placement(views.width(), views.height())),
-      calibration_(background_.width(), background_.channels(), job.lpic * inter_.cs, job.ppi) {
+      calibration_(background_.width(), background_.channels(), job.lpic * inter_.cs, job.ppi,
+                   white_of(plan.mode).v[0]) {
     inter_.int_ncells = views.width();
     interlacer_.emplace(background_.width(), background_.channels(), views.width(), views.count(), inter_.cpw,
                         at_.hor_offset);
