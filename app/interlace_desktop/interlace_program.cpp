@@ -70,7 +70,8 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, cons
     // Changed values are offered for saving once the folder, the images'
     // headers and the sizes have passed the job's checks, so that a job
     // refused for them is not saved.
-    ctx.planned = [&](const InterlacePlan&) {
+    ctx.planned = [&](const InterlacePlan& plan) {
+        if (const auto warning = profile_warning(plan)) log.warn(" Warning: " + *warning);
         if (submitted.save_offer)
             remember_job_file(pass.paths,
                               offer_to_save(pass.tk, *submitted.save_offer, submitted.user_pars, pass.root.handle()));
