@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image/codecs.h"
+#include "image/tiff_strip_writer.h"
 #include "interlace/interlace_job.h"
 #include "interlace/interlace_plan.h"
 #include "interlace/run_interlace_job.h"
@@ -176,6 +177,11 @@ TEST_F(Cmyk, NearestKeepsEveryColumnOneFramesInksInASeparatedTiffWithTheProfile)
     EXPECT_EQ(tags.inkset, INKSET_CMYK);
     EXPECT_EQ(tags.samples, 4);
     EXPECT_TRUE(tags.icc_profile == profile);
+    // Four bytes a pixel, as the free-space check counted them.
+    const std::uint64_t bytes = fs::file_size(dir / "out.tif");
+    const std::uint64_t pixels = tiff_file_bytes(plan.final_width, plan.final_height, Mode::CMYK);
+    EXPECT_GE(bytes, pixels + profile.size());
+    EXPECT_LE(bytes, pixels + tiff_metadata_bytes({.description = {}, .icc_profile = profile}));
     // libtiff's own tool reads it, and sees the inks and the profile.
     const fs::path info = dir / "info.txt";
     ASSERT_EQ(std::system(("tiffinfo '" + dir.text("out.tif") + "' > '" + info.string() + "' 2>&1").c_str()), 0);
