@@ -46,6 +46,9 @@ ValueTable interlace_values() {
                      {"Nearest (pure views)", "nearest"}}},
         {.key = "phase", .label = "Lens phase (lenses, nearest only)", .def = std::int64_t{0}, .lower = {0},
          .upper = {1, false}, .rule = "the phase must be at least 0 and less than 1 lens"},
+        {.key = "lens", .label = "Lens lines", .kind = Choice, .def = std::string("vertical"),
+         .choices = {{"Vertical (tilt left and right)", "vertical"},
+                     {"Horizontal (tilt up and down)", "horizontal"}}},
     };
 }
 

@@ -11,7 +11,8 @@ namespace lenvra {
 // In job-file order: "seq" (Folder), "format" and "dir" (Choices), "lpic",
 // "ppi" (Numbers, required), "vppi" (OptionalNumber: empty means as ppi),
 // "fw", "fh" (Numbers, required, more than 0), "marginv" (Number), "tpos"
-// (Choice), "nsteps" (Whole), "a", "d" (Numbers) and "comment" (Text). The
+// (Choice), "nsteps" (Whole), "a", "d" (Numbers), "comment" (Text),
+// "sampling" (Choice), "phase" (Number) and "lens" (Choice). The
 // form's entry checks take each range with both its ends and any infinity in
 // it; the job's reader (interlace_job_from) then refuses an open end, a whole
 // number that is not whole and an infinity.

@@ -8,6 +8,11 @@
 
 namespace lenvra {
 
+ViewDensities view_densities(const InterlaceJob& job) {
+    if (job.horizontal()) return {job.ppi, job.lpic};
+    return {job.lpic, job.vppi};
+}
+
 InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::path& job_folder) {
     const JobValueReader read(interlace_values(), values);
     InterlaceJob job;
@@ -32,6 +37,7 @@ InterlaceJob interlace_job_from(const JobRecord& values, const std::filesystem::
         job.phase = read.number("phase");
         if (job.phase != 0 && job.sampling != "nearest")
             throw JobRefused("phase " + number_text(job.phase) + ": a phase needs sampling nearest");
+        job.lens = read.choice("lens");
     } catch (const ValueRefused& refusal) {
         throw JobRefused(refusal.what());
     }

@@ -27,8 +27,24 @@ struct InterlaceJob {
     // neighbouring views blend) or "nearest" (each printed column is the view
     // column under it in the lens grid; see seq2print/lens_grid_sampler.h).
     std::string sampling = "bicubic";
-    double phase = 0;  // where the lens grid starts, in lenses from the first column; "nearest" only
+    double phase = 0;  // where the lens grid starts, in lenses from the first column (row); "nearest" only
+    // Which way the lens lines run on the print: "vertical" (down the columns:
+    // the views change as the print is tilted left and right) or "horizontal"
+    // (along the rows: tilted up and down). With horizontal lenses the grating
+    // is counted down the print at vppi and the job is the vertical one turned
+    // a quarter: see InterlacePlan and InterlacedRows.
+    std::string lens = "vertical";
+    bool horizontal() const { return lens == "horizontal"; }
 };
+
+// The views' pixels per inch of the print, as the reader resizes them: for
+// vertical lenses one column per lens (lpic) and one row per printed row
+// (vppi); for horizontal lenses one column per printed column (ppi) and one
+// row per lens (lpic).
+struct ViewDensities {
+    double width = 0, height = 0;
+};
+ViewDensities view_densities(const InterlaceJob& job);
 
 // The job of a record of job values (a job file read with
 // interlace_job_file_form(), or the desktop form's values), each read by its

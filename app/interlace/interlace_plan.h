@@ -11,6 +11,7 @@
 
 #include "image/image.h"
 #include "interlace/interlace_job.h"
+#include "seq2print/canvas_geometry.h"
 
 namespace lenvra {
 
@@ -21,8 +22,13 @@ struct SequenceFile {
     std::uint64_t read_peak_bytes = 0;  // the reader's peak while decoding it
 };
 
+// The sizes of the plan are those of the images as they are, in pixels;
+// the grating's, in the lens lines' own terms: cells are counted across the
+// lens lines (along the rows for vertical lenses, down the columns for
+// horizontal ones) and the frame's pixels and the margins along them.
 struct InterlacePlan {
     std::string dir;                   // the direction the views are read in
+    std::string lens = "vertical";     // the job's lens lines, "vertical" or "horizontal"
     std::vector<SequenceFile> files;   // numbers 1..nim
     int nim = 0;
     Mode mode = Mode::L;               // the canvas's mode (see canvas_mode)
@@ -31,9 +37,15 @@ struct InterlacePlan {
     // them without a profile included), in number order.
     std::vector<std::uint8_t> icc_profile;
     std::vector<std::filesystem::path> other_profiles;
-    int view_width = 0, view_height = 0;  // cells x rows, as the reader resizes
-    int cpw = 0, cs = 0;
-    int frame_ncells = 0, canvas_ncells = 0, tpatw = 0;
+    // The views as the reader resizes them: vertical lenses one column per
+    // lens and one row per printed row; horizontal ones one column per
+    // printed column and one row per lens.
+    int view_width = 0, view_height = 0;
+    int cpw = 0, cs = 0;               // a view's slot and a lens, in printed pixels across the lenses
+    int frame_ncells = 0, canvas_ncells = 0, tpatw = 0;  // lenses, and a target's pixels, across
+    // Along the lens lines, in printed pixels: the frame (its height for
+    // vertical lenses, its width for horizontal ones) and the margin on each
+    // side of it (above and below, or left and right).
     int framehp = 0, marginvp = 0;
     int canvas_width = 0, canvas_height = 0;
     std::int64_t hor_offset = 0, ver_offset = 0;  // where view column 0, row 0 lands
@@ -41,7 +53,8 @@ struct InterlacePlan {
     double rfactor = 1.0;                         // the calibration's scale
     // The print as it comes out: its size at the printing densities, the
     // lenses across it (whole cells of the canvas), and the share of the
-    // picture's width that the hairline targets cover (0 without targets).
+    // picture's extent across the lenses that the hairline targets cover (0
+    // without targets).
     double print_width_mm = 0, print_height_mm = 0;
     int lens_count = 0;
     double target_share = 0;
@@ -51,6 +64,13 @@ struct InterlacePlan {
     std::uint64_t peak_memory = 0;
     std::uint64_t streamed_peak_memory = 0;
 };
+
+// The canvas of `job` in the interlacing library's terms, whose lens lines
+// run down its columns: for vertical lenses the job's own frame, margin and
+// densities; for horizontal lenses the print turned a quarter (the frame's
+// width is the library's frame height and its height the frame width, vppi
+// the density across the lenses and ppi the one along them).
+CanvasRequest lens_canvas_request(const InterlaceJob& job, int nim);
 
 // The plan of `job` read in direction `dir`. Reads only the headers of the
 // image files (read_image_info): a file whose header claims an absurd size,

@@ -13,6 +13,7 @@
 #include "job/job_refused.h"
 #include "job/save_until_written.h"
 #include "seq2print/sequence_reader.h"
+#include "seq2print/turned_view_rows.h"
 
 namespace lenvra {
 
@@ -48,10 +49,17 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
 
     log(" Reading " + std::to_string(plan.nim) + " images");
     status("Reading images...");
+    // Horizontal lenses keep their views turned with the lenses.
     std::optional<ViewRows> views;
+    std::optional<TurnedViewRows> turned;
     try {
-        views.emplace(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, seqpath, common.tk),
-                      plan.readers);
+        const ViewDensities density = view_densities(job);
+        const SequenceFiles files =
+            locate_views(job.fw, job.fh, density.width, density.height, job.format, dir, seqpath, common.tk);
+        if (job.horizontal())
+            turned.emplace(files, plan.readers);
+        else
+            views.emplace(files, plan.readers);
     } catch (const std::runtime_error& refusal) {
         refuse(ctx, refusal.what());
     }
@@ -60,7 +68,8 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     // drawn: the views laid on the grating, the targets, the calibration.
     log(" Interlacing...");
     status("Interlacing...");
-    const InterlacedRows image(job, plan, *views, common.tk);
+    const InterlacedRows image = turned ? InterlacedRows(job, plan, *turned, common.tk)
+                                        : InterlacedRows(job, plan, *views, common.tk);
     if (job.nsteps >= 1) {
         log(" Adding targets");
         status("Adding targets...");
@@ -83,7 +92,11 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
                           .saved_status = [streamed = common.stream_to.has_value()](const std::string& name) {
                               return streamed ? std::string("Image saved.") : "Image saved to " + shown_path(name);
                           }},
-                         {.drawn = [&views] { views.reset(); }, .stage_done = {}});
+                         {.drawn = [&views, &turned] {
+                              views.reset();
+                              turned.reset();
+                          },
+                          .stage_done = {}});
 }
 
 }  // namespace lenvra

@@ -12,11 +12,15 @@ std::string geometry_json(const InterlacePlan& p) {
     j["cs"] = p.cs;
     j["mode"] = mode_name(p.mode);
     j["dir"] = p.dir;
+    // Horizontal lenses name their lens lines, and the frame and margin
+    // along them by the print's width; a vertical job's report is as it was.
+    const bool horizontal = p.lens == "horizontal";
+    if (horizontal) j["lens"] = p.lens;
     j["view_width"] = p.view_width;
     j["view_height"] = p.view_height;
     j["frame_ncells"] = p.frame_ncells;
-    j["framehp"] = p.framehp;
-    j["marginvp"] = p.marginvp;
+    j[horizontal ? "framewp" : "framehp"] = p.framehp;
+    j[horizontal ? "marginhp" : "marginvp"] = p.marginvp;
     j["tpatw"] = p.tpatw;
     j["canvas_ncells"] = p.canvas_ncells;
     j["canvas_width"] = p.canvas_width;

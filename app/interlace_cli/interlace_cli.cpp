@@ -73,7 +73,8 @@ cli::ImageJobTexts interlace_texts() {
             "lpic (lens pitch, lenses per inch), ppi, vppi (default: ppi), fw, fh (frame, mm), marginv (mm, "
             "default 0), tpos (int, ec, ext; default int), nsteps (target steps, default 0: no targets), a, d "
             "(hairline width and step, default 1), comment, sampling (bicubic or nearest; default bicubic), phase "
-            "(0 to less than 1 lens, nearest only; default 0)",
+            "(0 to less than 1 lens, nearest only; default 0), lens (vertical or horizontal: the lens lines down "
+            "the print, seen by tilting it left and right, or along it, tilted up and down; default vertical)",
         .geometry_help = "print the derived values (views, cells, canvas, offsets, final size, peak memory, printed "
                          "size and lens count) as "
                          "JSON on standard output after reading only the images' headers, and write no image "

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "image/image.h"
 
@@ -74,6 +76,28 @@ public:
 private:
     int in_height_ = 0;
     ResampleWeights weights_;
+};
+
+// The width pass of a bicubic resize one row at a time, for images kept
+// narrower than wanted and widened a row when it is asked for: the row is
+// the same bytes as that row of resize()'s width pass over the same image.
+class WidthResampler {
+public:
+    WidthResampler(int in_width, int out_width);
+    ~WidthResampler();
+    WidthResampler(WidthResampler&&) noexcept;
+
+    int in_width() const { return in_width_; }
+    int out_width() const { return out_width_; }
+
+    // `src` (in_width() pixels of `channels` channels: 1, 3 or 4) resampled
+    // into `dst` (out_width() pixels).
+    void row(const std::uint8_t* src, std::uint8_t* dst, int channels) const;
+
+private:
+    struct Weights;
+    std::unique_ptr<const Weights> weights_;
+    int in_width_ = 0, out_width_ = 0;
 };
 
 // Rounds an accumulated value to a byte: nearest, halves up, clamped to 0..255

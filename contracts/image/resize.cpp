@@ -230,6 +230,24 @@ void HeightResampler::row(const Image& src, int y, std::uint8_t* dst, std::vecto
     height_row(weights_, src, y, dst, acc);
 }
 
+struct WidthResampler::Weights : PaddedWeights {};
+
+WidthResampler::WidthResampler(int in_width, int out_width) : in_width_(in_width), out_width_(out_width) {
+    if (in_width < 1 || out_width < 0) throw std::invalid_argument("resize: a width pass needs a source pixel");
+    weights_ = std::make_unique<const Weights>(Weights{padded(bicubic_weights(in_width, out_width), in_width)});
+}
+
+WidthResampler::~WidthResampler() = default;
+WidthResampler::WidthResampler(WidthResampler&&) noexcept = default;
+
+void WidthResampler::row(const std::uint8_t* src, std::uint8_t* dst, int channels) const {
+    switch (channels) {
+        case 1: return resample_line<1>(src, dst, out_width_, *weights_);
+        case 3: return resample_line<3>(src, dst, out_width_, *weights_);
+        default: return resample_line<4>(src, dst, out_width_, *weights_);
+    }
+}
+
 Image resize(const Image& src, int width, int height, Filter filter) {
     if (width < 0 || height < 0) throw std::invalid_argument("resize: negative target size");
     if (width == src.width() && height == src.height()) return src;

@@ -272,6 +272,80 @@ void CenteredRowResampler::resample(const std::uint8_t* in, std::uint8_t* out, s
     resample_centered_row(plan_->half, channels_, center_, in, out, line);
 }
 
+CenteredColumnResampler::CenteredColumnResampler(int height, double interden, double printden) {
+    const CalibratedSize size = calibrated_size(height, interden, printden);
+    const HalfPlan plan = plan_half(size.half, 1);
+    const int center = height / 2;
+    kept_ = plan.kept;
+    rfactor_ = plan.rfactor;
+    identity_ = size.unchanged;
+    first_.reserve(static_cast<std::size_t>(2 * kept_) + 1);
+    copy_.reserve(static_cast<std::size_t>(2 * kept_));
+    // Output row y is position x of a half's resized line: the left half is
+    // read from the split upwards and written mirrored, the right half read
+    // and written downwards. Line position i is the half's row i, white
+    // beyond it.
+    for (int y = 0; y < 2 * kept_; ++y) {
+        const bool left = y < kept_;
+        const int x = left ? kept_ - 1 - y : y - kept_;
+        auto source = [&](int i) -> std::int32_t {
+            if (i >= plan.w) return kWhiteRow;
+            return left ? center - 1 - i : center + i;
+        };
+        first_.push_back(static_cast<std::int64_t>(rows_.size()));
+        const bool copy = x < plan.computed && plan.p2 == plan.p1;
+        copy_.push_back(copy);
+        if (x >= plan.computed) continue;  // black
+        if (copy) {
+            rows_.push_back(source(x));
+            weights_.push_back(1.0);
+            continue;
+        }
+        const ResampleWeights& rw = plan.weights;
+        for (int k = 0; k < rw.count[x]; ++k) {
+            rows_.push_back(source(rw.start[x] + k));
+            weights_.push_back(rw.weight[static_cast<std::size_t>(x) * rw.taps + k]);
+        }
+        max_taps_ = std::max(max_taps_, rw.count[x]);
+    }
+    first_.push_back(static_cast<std::int64_t>(rows_.size()));
+}
+
+CenteredColumnResampler::Taps CenteredColumnResampler::taps(int y) const {
+    const std::size_t i = static_cast<std::size_t>(y);
+    const std::size_t at = static_cast<std::size_t>(first_[i]);
+    return {rows_.data() + at, weights_.data() + at, static_cast<int>(first_[i + 1] - first_[i]), copy_[i] != 0};
+}
+
+void CenteredColumnResampler::blend(int y, const std::uint8_t* const* rows, std::size_t bytes, std::uint8_t* out,
+                                    std::vector<double>& acc) const {
+    const Taps t = taps(y);
+    if (t.count == 0) {
+        std::memset(out, 0, bytes);
+        return;
+    }
+    if (t.copy) {
+        std::memcpy(out, rows[0], bytes);
+        return;
+    }
+    // Each pixel's sum adds its terms in tap order, as the row form does; a
+    // block of the row at a time, so that the sums stay in the first-level
+    // cache while the rows stream past.
+    constexpr std::size_t kBlock = 2048;
+    if (acc.size() < kBlock) acc.resize(kBlock);
+    double* a = acc.data();
+    for (std::size_t b = 0; b < bytes; b += kBlock) {
+        const std::size_t len = std::min(kBlock, bytes - b);
+        std::fill_n(a, len, 0.0);
+        for (int k = 0; k < t.count; ++k) {
+            const double w = t.weights[k];
+            const std::uint8_t* r = rows[k] + b;
+            for (std::size_t i = 0; i < len; ++i) a[i] += w * r[i];
+        }
+        for (std::size_t i = 0; i < len; ++i) out[b + i] = clamp_to_byte(a[i]);
+    }
+}
+
 void Interlace::note_calibration(double rfactor, double print_den_) {
     cs = cs * rfactor;
     lpic = (1 / cs) * print_den_;

@@ -59,4 +59,53 @@ private:
     bool identity_ = false;
 };
 
+// calim_centered turned a quarter, for images whose lens lines run along
+// their rows: the image is resampled down its columns, split at its middle
+// row (an odd last row dropped), each half outward from the split. Made a
+// row at a time: output row y is a weighted sum of a few input rows, with
+// calim_centered's weights and order of sums, so the bytes are those of
+// transposing the image, calibrating it and transposing it back.
+class CenteredColumnResampler {
+public:
+    // For images `height` rows high; throws like calim_centered.
+    CenteredColumnResampler(int height, double interden, double printden);
+
+    int out_height() const { return 2 * kept_; }
+    double rfactor() const { return rfactor_; }
+    // Whether every row comes out exactly as it is (an even height already
+    // at the print density).
+    bool identity() const { return identity_; }
+
+    // A tap's row beyond the half: white.
+    static constexpr std::int32_t kWhiteRow = -1;
+    // The input rows output row y is made of, in the order they are summed
+    // (kWhiteRow for the white beyond a half), and their weights. No taps: a
+    // black row (beyond what the resize computes); `copy`: the one row as it
+    // is.
+    struct Taps {
+        const std::int32_t* rows = nullptr;
+        const double* weights = nullptr;
+        int count = 0;
+        bool copy = false;
+    };
+    Taps taps(int y) const;
+    int max_taps() const { return max_taps_; }
+
+    // Output row y from its taps' rows: rows[k] is taps(y).rows[k]'s row (a
+    // white row for kWhiteRow), each `bytes` long; `acc` is scratch (2048
+    // doubles).
+    void blend(int y, const std::uint8_t* const* rows, std::size_t bytes, std::uint8_t* out,
+               std::vector<double>& acc) const;
+
+private:
+    std::vector<std::int64_t> first_;  // per output row, its first tap; one more at the end
+    std::vector<std::int32_t> rows_;
+    std::vector<double> weights_;
+    std::vector<char> copy_;
+    int kept_ = 0;
+    int max_taps_ = 1;
+    double rfactor_ = 1.0;
+    bool identity_ = false;
+};
+
 }  // namespace lenvra

@@ -219,6 +219,23 @@ void TargetRows::paste(std::uint8_t* row, int y) const {
     }
 }
 
+void TargetRows::paste_along(std::uint8_t* line, std::int64_t across) const {
+    // The later paste covers the earlier, so the last target over the line wins.
+    const std::int64_t w = plain_.width();
+    const std::int64_t* over = nullptr;
+    for (const std::int64_t& x : at_)
+        if (across >= x && across < x + w) over = &x;
+    if (!over) return;
+    const std::size_t ch = static_cast<std::size_t>(plain_.channels());
+    const std::size_t t = static_cast<std::size_t>(across - *over) * ch;
+    const std::uint8_t* plain = plain_.row(0) + t;
+    const std::uint8_t* marked = marked_.row(0) + t;
+    for (std::int64_t y = 0; y < canvas_height_; ++y) {
+        const bool in_mark = y < cmh_ || y >= canvas_height_ - cmh_;
+        std::memcpy(line + static_cast<std::size_t>(y) * ch, in_mark ? marked : plain, ch);
+    }
+}
+
 void Interlace::paste_targets(int nsteps_, double a, double d) {
     const std::int64_t c = whole_cs();
     const HairlineTarget t = target(*this, nsteps_, a, d);

@@ -42,6 +42,14 @@ public:
     // at the places of paste_targets(), clipped at the canvas's edges.
     void paste(std::uint8_t* row, int y) const;
 
+    // The same targets on a canvas whose lens lines run along its rows, the
+    // canvas above turned a quarter: `line` is the row at position `across`
+    // (0 <= across < canvas_width) across the lenses, canvas_height pixels
+    // long, and gets the pixels of the targets' column there, the centre
+    // marks at its two ends, as if the targets had been pasted on the
+    // transposed canvas. A line that no target crosses is left as it is.
+    void paste_along(std::uint8_t* line, std::int64_t across) const;
+
 private:
     Image plain_;   // one row
     Image marked_;  // the same row with the centre mark

@@ -19,6 +19,10 @@ namespace lenvra {
 // the canvas's last one take the slot of the nearest lens inside the canvas,
 // so they too hold a single view.
 //
+// The grid is the same down the print for lens lines along the rows: the
+// positions are then rows, and source_column(y) is the canvas row that
+// printed row y copies.
+//
 // Against the bicubic calibration: every column holds a single view's
 // pixels and the pitch is exact, but the slots inside a lens are whole
 // printed columns, one column wider or narrower here and there.

@@ -20,8 +20,7 @@
 #include "interlace/run_interlace_job.h"
 #include "interlace_cli/interlace_cli.h"
 #include "paths/temp_folder.h"
-#include "seq2print/interlace.h"
-#include "seq2print/sequence_reader.h"
+#include "support/staged_interlace.h"
 #include "toolkit/scripted_toolkit.h"
 
 namespace lenvra {
@@ -191,52 +190,54 @@ TEST_F(Cmyk, NearestKeepsEveryColumnOneFramesInksInASeparatedTiffWithTheProfile)
         << text;
 }
 
-// The whole job in inks: the rows streamed, the image held for the save
-// dialog and the library's whole-image steps agree byte for byte, with
-// targets; outside the pictures there is only black ink on bare paper.
-TEST_F(Cmyk, BicubicWithTargetsIsTheLibrarysStepsStreamedOrHeld) {
+// The whole job in inks, for either lens direction and sampling: the rows
+// streamed, the image held for the save dialog and the staged whole-image
+// steps agree byte for byte, with targets; above the pictures of vertical
+// lenses there is only black ink on bare paper.
+TEST_F(Cmyk, EachLensAndSamplingIsTheStagedStepsStreamedOrHeld) {
     frames(90, 60);
-    InterlaceJob j = read_interlace_job_file(job("fw:40\nfh:30\nmarginv:4\nnsteps:3\ntpos:ec\n"));
-    toolkit::ScriptedToolkit tk;
-    Sequence views = readim(j.fw, j.fh, j.lpic, j.vppi, j.format, j.dir, j.seq.string(), tk);
-    Interlace inter(j.lpic, kFrames, Mode::CMYK, j.fh, j.fw, j.marginv, j.ppi, j.vppi, j.tpos, j.nsteps, tk);
-    inter.interlace(views);
-    inter.paste_targets(j.nsteps, j.a, j.d);
-    inter.calibrate(j.lpic, j.ppi);
-    const Image expected = std::move(inter.im);
+    for (const char* values : {"", "sampling:nearest\n", "lens:horizontal\n", "lens:horizontal\nsampling:nearest\n"}) {
+        SCOPED_TRACE(values);
+        const InterlaceJob j =
+            read_interlace_job_file(job(std::string("fw:40\nfh:30\nmarginv:4\nnsteps:3\ntpos:ec\n") + values));
+        toolkit::ScriptedToolkit tk;
+        const Image expected = staged_interlace(j, Mode::CMYK, tk);
+        ASSERT_EQ(expected.mode(), Mode::CMYK);
 
-    ASSERT_EQ(run({dir.text("job.txt"), "-o", dir.text("streamed.tif"), "--quiet"}), 0);
-    EXPECT_TRUE(open_image(dir / "streamed.tif") == expected);
+        ASSERT_EQ(run({dir.text("job.txt"), "-o", dir.text("streamed.tif"), "--quiet"}), 0);
+        EXPECT_TRUE(open_image(dir / "streamed.tif") == expected);
 
-    toolkit::RecordingTextVar info;
-    toolkit::RecordingFrame frame{&info};
-    PathsRecord paths{{"out", ""}};
-    InterlaceJobContext ctx{.common = {.tk = tk,
-                                       .info = info,
-                                       .info_frame = frame,
-                                       .root = nullptr,
-                                       .paths = paths,
-                                       .paths_file = {},
-                                       .log = {},
-                                       .memory_available = {},
-                                       .stream_to = {},
-                                       .compression = TiffCompression::None},
-                            .planned = {}};
-    tk.paths.push_back(dir.text("held.tif"));
-    ASSERT_EQ(run_interlace_job(j, ctx), dir.text("held.tif"));
-    EXPECT_EQ(read_text(dir / "held.tif"), read_text(dir / "streamed.tif"));
-    EXPECT_TRUE(tags_of(dir / "held.tif").icc_profile == profile);
+        toolkit::RecordingTextVar info;
+        toolkit::RecordingFrame frame{&info};
+        PathsRecord paths{{"out", ""}};
+        InterlaceJobContext ctx{.common = {.tk = tk,
+                                           .info = info,
+                                           .info_frame = frame,
+                                           .root = nullptr,
+                                           .paths = paths,
+                                           .paths_file = {},
+                                           .log = {},
+                                           .memory_available = {},
+                                           .stream_to = {},
+                                           .compression = TiffCompression::None},
+                                .planned = {}};
+        tk.paths.push_back(dir.text("held.tif"));
+        ASSERT_EQ(run_interlace_job(j, ctx), dir.text("held.tif"));
+        EXPECT_EQ(read_text(dir / "held.tif"), read_text(dir / "streamed.tif"));
+        EXPECT_TRUE(tags_of(dir / "held.tif").icc_profile == profile);
+        if (j.horizontal()) continue;
 
-    // The margins, grating and targets: black ink or none, no colour ink.
-    const InterlacePlan plan = plan_interlace(j, j.dir);
-    int black = 0;
-    for (int y = 0; y < static_cast<int>(plan.ver_offset); ++y)
-        for (int x = 0; x < expected.width(); ++x) {
-            const std::uint8_t* p = expected.row(y) + static_cast<std::size_t>(x) * 4;
-            ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
-            black += p[3] == 255;
-        }
-    EXPECT_GT(black, 0);
+        // The margin, grating and targets: black ink or none, no colour ink.
+        const InterlacePlan plan = plan_interlace(j, j.dir);
+        int black = 0;
+        for (int y = 0; y < static_cast<int>(plan.ver_offset); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const std::uint8_t* p = expected.row(y) + static_cast<std::size_t>(x) * 4;
+                ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
+                black += p[3] == 255;
+            }
+        EXPECT_GT(black, 0);
+    }
 }
 
 TEST_F(Cmyk, AdobeJpegFramesGiveTheirInksTurnedOverAndTheirProfile) {

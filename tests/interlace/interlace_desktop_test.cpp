@@ -229,7 +229,8 @@ TEST_F(InterlaceProgram, GroupsAreCaptionedInWordsAndWholeNumbersShownWhole) {
     });
     tk.click("Quit");
     run_interlace_program(tk, start);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Image format", "Viewing direction", "Room for the targets", "Sampling across the lenses"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Image format", "Viewing direction", "Room for the targets", "Sampling across the lenses",
+                                                  "Lens lines"}));
     EXPECT_EQ(steps, "5");
 }
 
@@ -385,7 +386,8 @@ TEST_F(InterlaceProgram, ASavedJobFileRunsOnTheCommandLineAndReopensWithItsFolde
     EXPECT_EQ(testing::read_bytes(home / "saved" / "again.txt"),
               testing::native_lines(testing::native_separators("seq:../frames\n") +
                                     "format:png\ndir:RL\nlpic:40.25\nppi:300.0\nvppi:400\nfw:40.0\nfh:30.0\n"
-                                    "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n"));
+                                    "marginv:0.0\ntpos:ec\nnsteps:2\na:1.0\nd:1.0\ncomment:second try\nsampling:bicubic\nphase:0.0\n"
+                                    "lens:vertical\n"));
     const InterlaceJob job = read_interlace_job_file(home / "saved" / "again.txt");
     EXPECT_EQ(job.seq.lexically_normal(), (home / "frames").lexically_normal());
     EXPECT_EQ(job.format, "png");

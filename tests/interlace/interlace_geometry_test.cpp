@@ -141,6 +141,55 @@ INSTANTIATE_TEST_SUITE_P(
                      23114.0 / 23160.0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Horizontal lenses: the first worked job turned a quarter. 100 x 150 frames
+// in 1 x 2 in: 1 x 1.5 in; a view has one column per printed column (360 at
+// ppi 360) and one row per lens (60 at 40 lpi). Down the print at vppi 720:
+// 720 / 40 / 4 = 4.5 -> 4, cs 16, 80 lenses in the frame's 2 in, targets of
+// 5 cells above and below: 80 rows each, the views from row
+// 80 + (80 - 60) * 16 / 2 = 240. Along the lenses the frame is 360 columns
+// and the margin of 0.1 in is left and right: 36 columns each, 432 in all.
+// 720 / 640 = 1.125: the 1440 rows become 2 * 810 = 1620, 57.15 mm at 720;
+// 432 columns at 360 are 30.48 mm.
+TEST(InterlaceGeometryHorizontal, CountsTheLensesDownThePrintAndTheFrameAlongTheRows) {
+    testing::TempFolder dir;
+    examples::write_example_sequence(dir / "frames", {4, 100, 150, Mode::L, 30});
+    const Outcome r = geometry_of(dir, "seq:frames\nlpic:40\nppi:360\nvppi:720\nfw:25.4\nfh:50.8\nmarginv:2.54\n"
+                                       "tpos:ext\nnsteps:5\nlens:horizontal\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["lens"], "horizontal");
+    EXPECT_EQ(j["nim"], 4);
+    EXPECT_EQ(j["view_width"], 360);
+    EXPECT_EQ(j["view_height"], 60);
+    EXPECT_EQ(j["cpw"], 4);
+    EXPECT_EQ(j["cs"], 16);
+    EXPECT_EQ(j["frame_ncells"], 80);
+    EXPECT_EQ(j["framewp"], 360);
+    EXPECT_EQ(j["marginhp"], 36);
+    EXPECT_FALSE(j.contains("framehp"));
+    EXPECT_FALSE(j.contains("marginvp"));
+    EXPECT_EQ(j["tpatw"], 80);
+    EXPECT_EQ(j["canvas_ncells"], 90);
+    EXPECT_EQ(j["canvas_width"], 432);
+    EXPECT_EQ(j["canvas_height"], 1440);
+    EXPECT_EQ(j["hor_offset"], 36);
+    EXPECT_EQ(j["ver_offset"], 240);
+    EXPECT_EQ(j["final_width"], 432);
+    EXPECT_EQ(j["final_height"], 1620);
+    EXPECT_EQ(j["rfactor"].get<double>(), 1.125);
+    EXPECT_EQ(j["print_width_mm"].get<double>(), 30.48);
+    EXPECT_EQ(j["print_height_mm"].get<double>(), 57.15);
+    EXPECT_EQ(j["lens_count"], 90);
+
+    // A vertical job names no lens lines and keeps its keys.
+    const Outcome v = geometry_of(dir, "seq:frames\nlpic:40\nppi:720\nfw:50.8\nfh:25.4\n");
+    ASSERT_EQ(v.status, 0) << v.err;
+    const auto jv = nlohmann::json::parse(v.out);
+    EXPECT_FALSE(jv.contains("lens"));
+    EXPECT_TRUE(jv.contains("framehp"));
+    EXPECT_TRUE(jv.contains("marginvp"));
+}
+
 TEST(InterlaceGeometryRefusals, AnImpossibleGeometryIsAJobRefusal) {
     const struct {
         const char* name;
@@ -157,6 +206,13 @@ TEST(InterlaceGeometryRefusals, AnImpossibleGeometryIsAJobRefusal) {
         // 1e8 mm at 60 lpi: 236220472 cells of 720 / 60 / 4 = 3 x 4 pixels.
         {"canvas width", "lpic:60\nppi:720\nfw:1e8\nfh:30\n",
          "The interlaced image would be too large: its width of 2834645664 pixels passes the largest image "
+         "side, 2147483647"},
+        // Horizontal lenses: the density down the print is vppi's, the lenses count down it.
+        {"rows below a pixel", "lpic:60\nppi:720\nvppi:100\nfw:40\nfh:30\nlens:horizontal\n",
+         "vppi 100.0: too low for 4 views at 60.0 lpi; each view needs more than half a pixel per lens, so "
+         "more than 120.0 ppi"},
+        {"canvas height", "lpic:60\nppi:300\nvppi:720\nfw:30\nfh:1e8\nlens:horizontal\n",
+         "The interlaced image would be too large: its height of 2834645664 pixels passes the largest image "
          "side, 2147483647"},
     };
     for (const auto& c : cases) {

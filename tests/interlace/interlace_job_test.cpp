@@ -23,6 +23,7 @@
 #include "job/job_refused.h"
 #include "seq2print/interlace.h"
 #include "seq2print/sequence_reader.h"
+#include "support/staged_interlace.h"
 #include "toolkit/scripted_toolkit.h"
 
 namespace lenvra {
@@ -47,15 +48,7 @@ Resolution tiff_resolution(const fs::path& path) {
 
 // What the library's steps give when called one after the other.
 Image library_steps(const InterlaceJob& job, Mode canvas, ScriptedToolkit& tk) {
-    const std::string dir = chkdir(job.seq.string(), job.dir, tk);
-    Sequence views = readim(job.fw, job.fh, job.lpic, job.vppi, job.format, dir, job.seq.string(), tk);
-    for (Image& v : views) v = widen_mode(std::move(v), canvas);
-    const int nim = static_cast<int>(views.size());
-    Interlace inter(job.lpic, nim, canvas, job.fh, job.fw, job.marginv, job.ppi, job.vppi, job.tpos, job.nsteps, tk);
-    inter.interlace(views);
-    if (job.nsteps >= 1) inter.paste_targets(job.nsteps, job.a, job.d);
-    inter.calibrate(job.lpic, job.ppi);
-    return std::move(inter.im);
+    return staged_interlace(job, canvas, tk);
 }
 
 class JobRun {
@@ -88,6 +81,9 @@ struct PixelCase {
     double lpic, ppi, vppi, marginv;
     double a, d;
     Mode expected_mode;
+    std::string lens = "vertical";
+    std::string sampling = "bicubic";
+    double phase = 0;
 };
 
 void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
@@ -122,6 +118,9 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
     job.nsteps = c.nsteps;
     job.a = c.a;
     job.d = c.d;
+    job.lens = c.lens;
+    job.sampling = c.sampling;
+    job.phase = c.phase;
 
     JobRun run;
     run.tk.paths.push_back(dir.text("out"));  // the default extension is added
@@ -148,8 +147,16 @@ TEST_P(InterlaceJobPixels, EveryPixelIsTheLibrarysStepsInOrder) {
     {
         ScriptedToolkit tk;
         const InterlacePlan plan = plan_interlace(job, chkdir(job.seq.string(), job.dir, tk));
-        const ViewRows views(locate_views(job.fw, job.fh, job.lpic, job.vppi, job.format, plan.dir, job.seq.string(), tk));
-        const InterlacedRows rows(job, plan, views, tk);
+        const ViewDensities density = view_densities(job);
+        const SequenceFiles files =
+            locate_views(job.fw, job.fh, density.width, density.height, job.format, plan.dir, job.seq.string(), tk);
+        std::optional<ViewRows> views;
+        std::optional<TurnedViewRows> turned;
+        if (job.horizontal())
+            turned.emplace(files);
+        else
+            views.emplace(files);
+        const InterlacedRows rows = turned ? InterlacedRows(job, plan, *turned, tk) : InterlacedRows(job, plan, *views, tk);
         for (int band : {1, 7}) {
             Image drawn(rows.width(), rows.height(), rows.mode());
             for (int y = 0; y < rows.height(); y += band)
@@ -187,7 +194,25 @@ INSTANTIATE_TEST_SUITE_P(
                   RGB},
         PixelCase{"grey_ratio_one", std::vector<Mode>(12, L), "int", 0, "RL", 25, 300, 300, 0, 1, 1, L},
         PixelCase{"grey_views_and_one_colour", {L, L, RGB, L, L}, "ext", 2, "LR", 40.3, 300, 200, 0, 1, 1, RGB},
-        PixelCase{"grey_and_colour_and_alpha", {L, RGB, RGBA, L}, "int", 3, "RL", 40.3, 300, 300, 1, 1, 1, RGBA}),
+        PixelCase{"grey_and_colour_and_alpha", {L, RGB, RGBA, L}, "int", 3, "RL", 40.3, 300, 300, 1, 1, 1, RGBA},
+        PixelCase{"grey_nearest_phase", std::vector<Mode>(12, L), "ext", 3, "LR", 40.3, 300, 300, 1, 1, 1, L,
+                  "vertical", "nearest", 0.5},
+        // Horizontal lenses: the pitch is counted down the print at vppi (so
+        // 40.3 lpi at 420 vppi shrinks the canvas, 25 lpi at 300 keeps it),
+        // the margin lies left and right, the targets along the top and the
+        // bottom edges.
+        PixelCase{"horizontal_grey_no_targets_LR", std::vector<Mode>(12, L), "int", 0, "LR", 40.3, 250, 300, 0, 1, 1,
+                  L, "horizontal"},
+        PixelCase{"horizontal_rgb_targets_inside_RL", std::vector<Mode>(12, RGB), "int", 5, "RL", 40.3, 300, 420, 0,
+                  1, 1, RGB, "horizontal"},
+        PixelCase{"horizontal_rgba_targets_half_beside", std::vector<Mode>(8, RGBA), "ec", 3, "LR", 31.7, 250, 400,
+                  1.5, 1, 0.5, RGBA, "horizontal"},
+        PixelCase{"horizontal_grey_and_colour_beside_margins", {L, L, RGB, L, L}, "ext", 4, "RL", 40.3, 420, 300, 2, 2,
+                  1, RGB, "horizontal"},
+        PixelCase{"horizontal_grey_ratio_one", std::vector<Mode>(12, L), "int", 0, "RL", 25, 200, 300, 0, 1, 1, L,
+                  "horizontal"},
+        PixelCase{"horizontal_rgb_nearest_phase", std::vector<Mode>(6, RGB), "ext", 2, "LR", 40.3, 300, 420, 1, 1, 1,
+                  RGB, "horizontal", "nearest", 0.25}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewModes, TheCanvasTakesTheWidestMode) {
@@ -272,11 +297,12 @@ TEST(InterlaceJobValues, DefaultsAndARelativeSequenceFolder) {
     EXPECT_EQ(job.d, 1.0);
     EXPECT_EQ(job.sampling, "bicubic");
     EXPECT_EQ(job.phase, 0.0);
+    EXPECT_EQ(job.lens, "vertical");
 
     // The job-file keys, in the order a job file lists them.
     const std::vector<std::string> file_order = {"seq",    "format", "dir", "lpic", "ppi",     "vppi",
                                                  "fw",     "fh",     "marginv", "tpos", "nsteps", "a",
-                                                 "d",      "comment", "sampling", "phase"};
+                                                 "d",      "comment", "sampling", "phase", "lens"};
     EXPECT_EQ(interlace_job_file_form().file_order, file_order);
     std::vector<std::string> keys;
     for (const auto& [k, v] : values) keys.push_back(k);
@@ -557,6 +583,54 @@ TEST_F(InterlaceJobRefusals, AJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
     EXPECT_NE(text.find("12 views of 79 x 886"), std::string::npos) << text;
     EXPECT_NE(text.find("but only 50 MB is available"), std::string::npos) << text;
     EXPECT_FALSE(run.plan);  // refused before any pixel was read
+}
+
+TEST_F(InterlaceJobRefusals, AHorizontalJobThatDoesNotFitInMemoryIsRefusedWithItsSizes) {
+    job.lens = "horizontal";
+    run.ctx.common.memory_available = 50'000'000;
+    const std::string text = refusal();
+    // The 120 x 90 frames fitted to 50 x 40 mm: 50 x 37.5 mm, 1181 columns
+    // at 600 ppi across, 59 lenses at 40 lpi down.
+    EXPECT_NE(text.find("12 views of 1181 x 59"), std::string::npos) << text;
+    EXPECT_FALSE(run.plan);
+}
+
+// Horizontal lenses need about the memory of the same job turned a quarter
+// with vertical lenses: the frames are kept only as long along the lens
+// lines as their files, whichever way the lines run (kept at the print's
+// size, the frames alone would need six times the vertical job's peak); a
+// thread keeps a few more canvas rows for the calibration down the columns.
+TEST(InterlaceJobMemory, AHorizontalJobNeedsWhatTheVerticalJobTurnedAQuarterNeeds) {
+    testing::TempFolder dir;
+    examples::write_example_sequence(dir / "wide", {12, 400, 300, Mode::RGB, 30});
+    examples::write_example_sequence(dir / "tall", {12, 300, 400, Mode::RGB, 30});
+    InterlaceJob horizontal;
+    horizontal.seq = dir / "wide";
+    horizontal.lens = "horizontal";
+    horizontal.lpic = 60.12;
+    horizontal.ppi = 1440;
+    horizontal.vppi = 720;
+    horizontal.fw = 400;
+    horizontal.fh = 300;
+    InterlaceJob vertical = horizontal;
+    vertical.seq = dir / "tall";
+    vertical.lens = "vertical";
+    vertical.ppi = 720;
+    vertical.vppi = 1440;
+    vertical.fw = 300;
+    vertical.fh = 400;
+    const InterlacePlan h = plan_interlace(horizontal, "LR");
+    const InterlacePlan v = plan_interlace(vertical, "LR");
+    EXPECT_EQ(h.final_width, v.final_height);
+    EXPECT_EQ(h.final_height, v.final_width);
+    EXPECT_NEAR(static_cast<double>(h.streamed_peak_memory) / v.streamed_peak_memory, 1.0, 0.1)
+        << h.streamed_peak_memory << " against " << v.streamed_peak_memory;
+    // What the frames really keep: their files' 400 columns, not the print's 22677.
+    ScriptedToolkit tk;
+    const ViewDensities density = view_densities(horizontal);
+    const TurnedViewRows kept(
+        locate_views(horizontal.fw, horizontal.fh, density.width, density.height, "png", "LR", horizontal.seq.string(), tk));
+    EXPECT_EQ(kept.kept_bytes(), 12ull * 400 * h.view_height * 3);
 }
 
 TEST_F(InterlaceJobRefusals, ADirectionIndicatorAsksAndTheAnswerSetsTheReadingOrder) {

@@ -68,6 +68,7 @@ TEST(InterlaceFormQt, EveryValueIsShownTypedChosenAndSubmitted) {
         QTest::mouseClick(testing::visible_with_text<QRadioButton>("JPEG (.jpg)"), Qt::LeftButton);
         QTest::mouseClick(testing::visible_with_text<QRadioButton>("Right to left"), Qt::LeftButton);
         QTest::mouseClick(testing::visible_with_text<QRadioButton>("A target beside each side"), Qt::LeftButton);
+        QTest::mouseClick(testing::visible_with_text<QRadioButton>("Horizontal (tilt up and down)"), Qt::LeftButton);
         QTest::mouseClick(testing::visible_with_text<QPushButton>("Submit"), Qt::LeftButton);
         return true;
     });
@@ -96,7 +97,8 @@ TEST(InterlaceFormQt, EveryValueIsShownTypedChosenAndSubmitted) {
                              {"format", std::string("jpg")},
                              {"dir", std::string("RL")},
                              {"tpos", std::string("ext")},
-                             {"sampling", std::string("bicubic")}};
+                             {"sampling", std::string("bicubic")},
+                             {"lens", std::string("horizontal")}};
     EXPECT_EQ(r.user_pars, expected);
     root->destroy();
 }
