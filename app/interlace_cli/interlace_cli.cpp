@@ -124,7 +124,8 @@ public:
                                .height = plan.final_height,
                                .mode = plan.mode,
                                .compression = compression,
-                               .metadata_bytes = tiff_metadata_bytes({.description = {}, .icc_profile = plan.icc_profile})};
+                               .metadata_bytes =
+                                   tiff_metadata_bytes({.description = {}, .icc_profile = plan.icc_profile})};
         } catch (const std::exception&) {
             return std::nullopt;
         }

@@ -112,7 +112,8 @@ bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, bool keep_profi
 }
 
 void turn_inks_over(std::uint8_t* row, JDIMENSION width) {
-    for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(width); ++i) row[i] = static_cast<std::uint8_t>(255 - row[i]);
+    for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(width); ++i)
+        row[i] = static_cast<std::uint8_t>(255 - row[i]);
 }
 
 // The ICC profile of the kept APP2 markers, when they hold a whole one of

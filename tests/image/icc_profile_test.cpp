@@ -44,8 +44,9 @@ TEST(IccProfile, IsReadFromEachFormatInAnyMode) {
     test::write_png(dir / cases[1].name, png);
     test::write_jpeg(dir / cases[2].name, 8, 8, 3, JCS_RGB, rgb, test::JpegExtras{.icc_profile = cases[2].profile});
     test::write_jpeg(dir / cases[3].name, 8, 8, 4, JCS_CMYK, cmyk, test::JpegExtras{.icc_profile = cases[3].profile});
-    write_tiff(Image(8, 8, Mode::RGBA), dir / cases[4].name, 300, 300, {.description = {}, .icc_profile = cases[4].profile});
-    write_tiff(Image(8, 8, Mode::CMYK), dir / cases[5].name, 300, 300, {.description = {}, .icc_profile = cases[5].profile});
+    for (int k : {4, 5})
+        write_tiff(Image(8, 8, cases[k].mode), dir / cases[k].name, 300, 300,
+                   {.description = {}, .icc_profile = cases[k].profile});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ImageInfo info = read_image_info(dir / c.name);
