@@ -105,8 +105,9 @@ TEST_F(InterlaceProgram, CmykFramesGiveACmykTiffWithTheProfileAndTheLogNamesADif
     ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
     EXPECT_EQ(open_image(home / "out" / "inks.tif").mode(), Mode::CMYK);
     EXPECT_TRUE(read_image_info(home / "out" / "inks.tif").icc_profile == profile);
-    const std::string warning = " Warning: the colour profile of \"" + home.text("inks/03.tif") +
-                                "\" differs from that of \"" + home.text("inks/01.tif") + "\", which the TIFF carries";
+    const std::string warning = " Warning: the colour profile of \"" +
+                                testing::native_separators(home.text("inks/03.tif")) + "\" differs from that of \"" +
+                                testing::native_separators(home.text("inks/01.tif")) + "\", which the TIFF carries";
     EXPECT_NE(console.str().find(warning), std::string::npos)
         << console.str();
 }
