@@ -104,8 +104,10 @@ CanvasGeometry canvas_of(const InterlaceJob& job, int nim) {
     }
 }
 
-SequenceFile header_of(const fs::path& path) {
-    const ImageInfo info = read_image_info(path);
+// The file's header; its colour profile goes to `profile`.
+SequenceFile header_of(const fs::path& path, std::vector<std::uint8_t>& profile) {
+    ImageInfo info = read_image_info(path);
+    profile = std::move(info.icc_profile);
     return {path, info.width, info.height, info.mode, info.read_peak_bytes};
 }
 
@@ -156,11 +158,23 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     refuse_left_out(job.seq, job.format, listed, paths);
     plan.nim = static_cast<int>(paths.size());
 
+    // One profile is held besides file 1's, each compared as it is read.
     std::vector<Mode> modes;
+    std::vector<std::uint8_t> profile;
     for (const fs::path& p : paths) {
-        plan.files.push_back(header_of(p));
+        plan.files.push_back(header_of(p, profile));
         modes.push_back(plan.files.back().mode);
+        if (plan.files.size() == 1)
+            plan.icc_profile = std::move(profile);
+        else if (profile != plan.icc_profile)
+            plan.other_profiles.push_back(p);
     }
+    // Inks and light are not converted into each other without a profile
+    // to say how: such a sequence is refused before any pixel is read.
+    if (const auto mixed = cmyk_mixed(modes))
+        refuse("seq " + quote_path(job.seq) + ": " + quote_path(paths[mixed->first]) + " is CMYK and " +
+               quote_path(paths[mixed->second]) + " is " + mode_name(modes[mixed->second]) +
+               "; the images must be all CMYK or none (no colour conversion is guessed)");
     plan.mode = canvas_mode(modes);
 
     // The first image sets the views' size: it fits the frame and keeps its
@@ -278,6 +292,22 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir) {
     plan.peak_memory = saturating_add({std::max(reading, saturating_add({drawing, final_image})), kFixedOverhead});
     plan.streamed_peak_memory = saturating_add({std::max(reading, saturating_add({drawing, bands})), kFixedOverhead});
     return plan;
+}
+
+std::optional<std::string> profile_warning(const InterlacePlan& plan) {
+    if (plan.other_profiles.empty()) return std::nullopt;
+    std::string names;
+    for (std::size_t i = 0; i < plan.other_profiles.size(); ++i) {
+        if (i > 0) names += i + 1 == plan.other_profiles.size() ? " and " : ", ";
+        names += quote_path(plan.other_profiles[i]);
+    }
+    const std::string first = quote_path(plan.files.front().path);
+    const bool several = plan.other_profiles.size() > 1;
+    return std::string(several ? "the colour profiles of " : "the colour profile of ") + names +
+           (several ? " differ" : " differs") +
+           " from that of " + first +
+           (plan.icc_profile.empty() ? ", which has none: the TIFF carries no profile"
+                                     : ", which the TIFF carries");
 }
 
 std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available,

@@ -32,6 +32,11 @@ struct InterlacePlan {
     std::vector<SequenceFile> files;   // numbers 1..nim
     int nim = 0;
     Mode mode = Mode::L;               // the canvas's mode (see canvas_mode)
+    // The ICC profile embedded in file 1 (empty: none), which the TIFF
+    // carries, and the files whose profile is not the same bytes (one of
+    // them without a profile included), in number order.
+    std::vector<std::uint8_t> icc_profile;
+    std::vector<std::filesystem::path> other_profiles;
     // The views as the reader resizes them: vertical lenses one column per
     // lens and one row per printed row; horizontal ones one column per
     // printed column and one row per lens.
@@ -75,9 +80,15 @@ CanvasRequest lens_canvas_request(const InterlaceJob& job, int nim);
 // pipe, a link that leads nowhere), told without opening it. Throws
 // JobRefused naming the value and the reason when the folder cannot be
 // listed, holds no numbered images of the format or holds numbered files the
-// reader would leave out (refuse_left_out), when the density is too low for
+// reader would leave out (refuse_left_out), when the files mix CMYK with
+// other modes (naming one file of each), when the density is too low for
 // the number of views, or when an image would be too large for an image.
 InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir);
+
+// The warning when some files' colour profiles differ from file 1's, naming
+// them ("the colour profile of "/seq/3.jpg" differs from that of
+// "/seq/1.jpg", which the TIFF carries"); std::nullopt when all are the same.
+std::optional<std::string> profile_warning(const InterlacePlan& plan);
 
 // A refusal text naming the sizes when the plan's peak memory (streamed or
 // not) is more than `available` (unknown: not checked), else std::nullopt.

@@ -56,7 +56,8 @@ InterlacedRows::InterlacedRows(const InterlaceJob& job, const InterlacePlan& pla
     } else {
         interlacer_.emplace(across, background_.channels(), views->width(), views->count(), inter_.cpw,
                             at_.hor_offset);
-        calibration_.emplace(across, background_.channels(), job.lpic * inter_.cs, across_den);
+        calibration_.emplace(across, background_.channels(), job.lpic * inter_.cs, across_den,
+                             white_of(plan.mode).v[0]);
         out_across = calibration_->out_width();
         rfactor = calibration_->rfactor();
     }
@@ -208,7 +209,7 @@ void InterlacedRows::draw_horizontal(int y0, int y1, std::uint8_t* out, std::siz
     const std::size_t bytes = static_cast<std::size_t>(width_) * background_.channels();
     const CenteredColumnResampler& cal = *column_calibration_;
     const bool identity = nearest_ ? nearest_->identity() : cal.identity();
-    const std::vector<std::uint8_t> white(nearest_ || identity ? 0 : bytes, 255);
+    const std::vector<std::uint8_t> white(nearest_ || identity ? 0 : bytes, white_of(background_.mode()).v[0]);
     draw_rows_alongside(
         y0, y1, alongside,
         [&] {

@@ -80,6 +80,10 @@ std::string run_interlace_job(const InterlaceJob& job, InterlaceJobContext& ctx)
     status("Calibrating...");
 
     common.tiff_metadata.description = interlace_description(job, plan);
+    // The frames' colour profile goes with their pixels, so that the print
+    // is made in the colours the frames were made in.
+    if (!plan.icc_profile.empty()) common.tiff_metadata.icc_profile = std::move(plan.icc_profile);
+
     // Held whole, the image no longer needs the views: they are freed before
     // the save dialog.
     return deliver_image(image, job.ppi, job.vppi, common,

@@ -27,7 +27,8 @@ struct InterlaceJobContext {
 //  4.-6. a band of rows at a time: the canvas rows (Interlace's grating and
 //     the views laid on it), with nsteps >= 1 the hairline targets, the
 //     calibration to the printing density (InterlacedRows);
-//  7. the TIFF in the canvas's mode with the resolution (ppi, vppi), written
+//  7. the TIFF in the canvas's mode (CMYK inks when every view is CMYK)
+//     with the resolution (ppi, vppi) and file 1's colour profile, written
 //     under a temporary name and renamed into place: streamed band by band
 //     to ctx.common.stream_to, or held whole until the save dialog names
 //     the file (deliver_image).

@@ -5,7 +5,17 @@
 
 namespace lenvra {
 
+std::optional<std::pair<std::size_t, std::size_t>> cmyk_mixed(const std::vector<Mode>& view_modes) {
+    const auto cmyk = std::find(view_modes.begin(), view_modes.end(), Mode::CMYK);
+    const auto other = std::find_if(view_modes.begin(), view_modes.end(), [](Mode m) { return m != Mode::CMYK; });
+    if (cmyk == view_modes.end() || other == view_modes.end()) return std::nullopt;
+    return std::pair{static_cast<std::size_t>(cmyk - view_modes.begin()),
+                     static_cast<std::size_t>(other - view_modes.begin())};
+}
+
 Mode canvas_mode(const std::vector<Mode>& view_modes) {
+    if (cmyk_mixed(view_modes)) throw std::invalid_argument("views of CMYK and of other modes have no canvas mode");
+    if (!view_modes.empty() && view_modes.front() == Mode::CMYK) return Mode::CMYK;
     Mode mode = Mode::L;
     for (Mode m : view_modes)
         if (channels(m) > channels(mode)) mode = m;
@@ -16,7 +26,7 @@ Image widen_mode(Image&& view, Mode mode) {
     const int from = view.channels();
     const int to = channels(mode);
     if (view.mode() == mode) return std::move(view);
-    if (to < from)
+    if (to < from || view.mode() == Mode::CMYK || mode == Mode::CMYK)
         throw std::invalid_argument("cannot convert a view from " + mode_name(view.mode()) + " to " +
                                     mode_name(mode) + ": it would lose channels");
     Image out(view.width(), view.height(), mode);

@@ -117,7 +117,8 @@ public:
                                .height = plan.final_height,
                                .mode = plan.mode,
                                .compression = compression,
-                               .metadata_bytes = tiff_metadata_bytes({.description = interlace_description(job_, plan)})};
+                               .metadata_bytes = tiff_metadata_bytes(
+                                   {.description = interlace_description(job_, plan), .icc_profile = plan.icc_profile})};
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -134,6 +135,7 @@ public:
         if (plan.target_share > 0.1)
             run.err << "Warning: the hairline targets cover " << std::lround(plan.target_share * 100)
                     << " % of the picture\n";
+        if (const auto warning = profile_warning(plan)) run.err << "Warning: " << *warning << '\n';
         if (!run.quiet) {
             run.err << "Interlaced image saved to " << shown_path(run.output) << '\n';
             run.err << printed_summary(plan, job_.lpic) << '\n';

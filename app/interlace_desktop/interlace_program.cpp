@@ -76,6 +76,7 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, cons
     InterlaceJob job;
     ctx.planned = [&](const InterlacePlan& p) {
         plan = p;
+        if (const auto warning = profile_warning(plan)) log.warn(" Warning: " + *warning);
         if (submitted.save_offer)
             remember_job_file(pass.paths,
                               offer_to_save(pass.tk, *submitted.save_offer, submitted.user_pars, pass.root.handle()));

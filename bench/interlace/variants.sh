@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The sampling and compression choices of lenvra-interlace side by side, on
 # the job of run.sh (24 RGB frames of 1600 x 1200, 1440 ppi, 400 x 300 mm,
-# 60.12 lpi, targets beside the frame), with a reference build's program on
+# 60.12 lpi, targets beside the frame) and its CMYK variant (the same frames
+# as separated CMYK TIFFs, printed in inks), with a reference build's program on
 # the same frames in the same run: one line per case with the wall time, the
 # processor time and the peak memory (maximum resident set), each per output
 # pixel, and the file's size. The reference runs only the cases it knows
-# (a build without sampling or --compress: bicubic, none). Each case runs
+# (a build without sampling or --compress: bicubic, none; RGB only). The
+# output has the same pixels in both modes, so the per-pixel figures of a
+# CMYK line against its RGB line are the cost of the fourth ink. Each case runs
 # REPEAT times (default 2; the first run of all also warms the file cache),
 # and its fastest run is shown.
 #
@@ -32,12 +35,24 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$gen" "$work/frames" 24 1600 1200 RGB 2>/dev/null
+"$gen" "$work/cmyk" 24 1600 1200 CMYK 2>/dev/null
 job() {  # job file with the given extra lines
-    printf 'seq:frames\nformat:png\ndir:LR\nlpic:60.12\nppi:1440\nfw:400\nfh:300\ntpos:ext\nnsteps:9\n%s' "$1" >"$work/$2"
+    printf 'dir:LR\nlpic:60.12\nppi:1440\nfw:400\nfh:300\ntpos:ext\nnsteps:9\n%s' "$1" >"$work/$2"
 }
-job "" bicubic.txt
-job "sampling:nearest
+job "seq:frames
+format:png
+" bicubic.txt
+job "seq:frames
+format:png
+sampling:nearest
 " nearest.txt
+job "seq:cmyk
+format:tif
+" cmyk_bicubic.txt
+job "seq:cmyk
+format:tif
+sampling:nearest
+" cmyk_nearest.txt
 
 geometry=$("$exe" "$work/bicubic.txt" --geometry)
 width=$(sed -n 's/.*"final_width": \([0-9]*\).*/\1/p' <<<"$geometry")
@@ -77,3 +92,7 @@ one "bicubic, none" "$exe" bicubic.txt
 one "nearest, none" "$exe" nearest.txt
 one "bicubic, deflate" "$exe" bicubic.txt --compress deflate
 one "nearest, deflate" "$exe" nearest.txt --compress deflate
+one "CMYK bicubic, none" "$exe" cmyk_bicubic.txt
+one "CMYK nearest, none" "$exe" cmyk_nearest.txt
+one "CMYK bicubic, deflate" "$exe" cmyk_bicubic.txt --compress deflate
+one "CMYK nearest, deflate" "$exe" cmyk_nearest.txt --compress deflate

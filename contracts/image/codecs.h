@@ -4,9 +4,11 @@
 // what failed ("cannot open image \"x.png\": not a PNG, JPEG or TIFF file").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "image/image.h"
 #include "image/tiff_strip_writer.h"
@@ -21,6 +23,11 @@ namespace lenvra {
 // buffer is made rather than left to fail an allocation on a large machine.
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 30;
 
+// The largest embedded colour profile read, in bytes. Printing profiles are
+// a few hundred kB to a few MB; a larger one is ignored (the file reads as
+// one without a profile) rather than held, since a file may claim any size.
+inline constexpr std::size_t kMaxIccProfileBytes = std::size_t{8} << 20;
+
 // What a file's header says, read without decoding any pixel.
 struct ImageInfo {
     int width;
@@ -31,6 +38,11 @@ struct ImageInfo {
     // its strips or tiles, a JPEG file's coefficient store or row buffers, a
     // PNG file's rows). An estimate that errs on the high side.
     std::uint64_t read_peak_bytes = 0;
+    // The ICC colour profile embedded in the file, its bytes as stored (PNG
+    // iCCP, decompressed; JPEG APP2 markers, joined; TIFF tag 34675), in any
+    // mode. Empty when there is none, or when it is unreadable or larger
+    // than kMaxIccProfileBytes (ignored, like a file without one).
+    std::vector<std::uint8_t> icc_profile = {};
 };
 
 // Reads only the file's header (no pixel buffer). Throws std::runtime_error
@@ -57,7 +69,10 @@ struct ReadLimits {
 //  - grey with alpha -> "RGBA";
 //  - palette -> "RGB", or "RGBA" when the palette has transparency;
 //  - RGB -> "RGB"; RGB with alpha -> "RGBA";
-//  - 16-bit samples keep their high byte; CMYK JPEG/TIFF -> "RGB".
+//  - 16-bit samples keep their high byte;
+//  - CMYK JPEG (Adobe's inverted inks turned to 0 = no ink) and separated
+//    CMYK TIFF (InkSet CMYK, 8 or 16 bits, interleaved, no extra samples)
+//    -> "CMYK"; other separated TIFF variants -> "RGB".
 // Files are outside input: before any pixel buffer is made, the claimed size
 // is checked against `limits` (pixels, and the reader's peak against the
 // memory available) and against the data the file holds. Truncated or
@@ -76,6 +91,8 @@ void write_tiff(const Image& image, const std::filesystem::path& path, double xr
 
 // Writes a PNG file in the image's mode (8-bit grey, RGB or RGBA), for
 // pictures the program makes for others to show (its icon in several sizes).
+// A "CMYK" image is refused (std::runtime_error naming the file): PNG has no
+// inks, and no conversion is guessed.
 // Like write_tiff, the file is written under a temporary name and renamed
 // over `path` only when complete.
 void write_png(const Image& image, const std::filesystem::path& path);

@@ -11,6 +11,7 @@ int channels(Mode mode) {
         case Mode::L: return 1;
         case Mode::RGB: return 3;
         case Mode::RGBA: return 4;
+        case Mode::CMYK: return 4;
     }
     return 1;
 }
@@ -20,6 +21,7 @@ std::string mode_name(Mode mode) {
         case Mode::L: return "L";
         case Mode::RGB: return "RGB";
         case Mode::RGBA: return "RGBA";
+        case Mode::CMYK: return "CMYK";
     }
     return "L";
 }
@@ -28,6 +30,7 @@ Mode mode_from_name(std::string_view name) {
     if (name == "L") return Mode::L;
     if (name == "RGB") return Mode::RGB;
     if (name == "RGBA") return Mode::RGBA;
+    if (name == "CMYK") return Mode::CMYK;
     throw std::invalid_argument("unknown image mode \"" + std::string(name) + "\"");
 }
 

@@ -1,12 +1,12 @@
 // The raster image value type of Lenvra: 8 bits per channel, modes "L"
-// (grey, 0 black, 255 white), "RGB" and "RGBA"; origin top left, x right,
-// y down; rows stored contiguously, channels interleaved.
+// (grey, 0 black, 255 white), "RGB", "RGBA" and "CMYK"; origin top left,
+// x right, y down; rows stored contiguously, channels interleaved.
 //
 // Rules shared by every operation in this folder:
 //  - a box is (left, top, right, bottom), right and bottom exclusive;
 //  - positions may be negative or beyond the edges: what falls outside a
 //    destination is dropped, what is read from outside a source is 0 in
-//    every channel (black, and for "RGBA" transparent);
+//    every channel (black, for "RGBA" transparent, for "CMYK" no ink);
 //  - nothing is blended: pasting copies every channel, alpha included;
 //  - width and height may be 0.
 #pragma once
@@ -24,11 +24,15 @@
 
 namespace lenvra {
 
-enum class Mode { L, RGB, RGBA };
+// "CMYK" holds four inks, cyan, magenta, yellow and black, each from 0 (no
+// ink: the paper) to 255 (full ink), as a separated CMYK TIFF stores them;
+// white paper is 0 in every channel. Its pixels are never converted to
+// another mode's: the print shop's RIP does that with the file's profile.
+enum class Mode { L, RGB, RGBA, CMYK };
 
 int channels(Mode mode);
 std::string mode_name(Mode mode);
-// "L", "RGB" or "RGBA"; throws std::invalid_argument otherwise.
+// "L", "RGB", "RGBA" or "CMYK"; throws std::invalid_argument otherwise.
 Mode mode_from_name(std::string_view name);
 
 // A colour for any mode: grey images use v[0]; alpha is 255 unless given.
@@ -40,8 +44,12 @@ struct Color {
         return Color{{r, g, b, a}};
     }
 };
+// Black in every mode: in "CMYK" its four bytes are the black ink alone.
 inline constexpr Color kBlack = Color::grey(0);
+// White in "L", "RGB" and "RGBA"; white_of(mode) is white in any mode.
 inline constexpr Color kWhite = Color::grey(255);
+// The paper's white in `mode`: kWhite, or no ink at all in "CMYK".
+constexpr Color white_of(Mode mode) { return mode == Mode::CMYK ? Color{{0, 0, 0, 0}} : kWhite; }
 // "white"/"White" and "black"/"Black"; throws std::invalid_argument otherwise.
 Color color_from_name(std::string_view name);
 

@@ -1,6 +1,7 @@
-// JPEG reading with libjpeg. Grey becomes "L", colour "RGB"; CMYK and YCCK
-// are converted to "RGB" with the plain formula R = (255 - C)(255 - K) / 255,
-// taking into account that Adobe's files store the inks inverted.
+// JPEG reading with libjpeg. Grey becomes "L", colour "RGB", CMYK and YCCK
+// "CMYK" with 0 for no ink: files with Adobe's marker (APP14, as Photoshop
+// writes them) store the inks inverted, 255 for no ink, and are turned over.
+// The header read alone also joins the ICC profile of the APP2 markers.
 //
 // Every warning of libjpeg is an error: they report corrupt or missing data
 // (a bad Huffman code, data that ends early) that libjpeg would otherwise
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -72,15 +75,17 @@ bool create(jpeg_decompress_struct* cinfo) {
 struct JpegHeader {
     JDIMENSION width = 0, height = 0;
     Mode mode = Mode::L;
-    bool cmyk = false, adobe_inverted = false;
+    bool adobe_inverted = false;
     bool multiple_scans = false, arithmetic = false;
 };
 
-// Reads the markers up to the first scan and sets the output colour space.
-bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, JpegHeader* header) {
+// Reads the markers up to the first scan and sets the output colour space;
+// with `keep_profile`, the APP2 markers, where ICC profiles are, are kept.
+bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, bool keep_profile, JpegHeader* header) {
     auto* error = reinterpret_cast<JpegError*>(cinfo->err);
     if (setjmp(error->jump)) return false;
     jpeg_stdio_src(cinfo, file);
+    if (keep_profile) jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     switch (cinfo->jpeg_color_space) {
         case JCS_GRAYSCALE:
@@ -90,8 +95,7 @@ bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, JpegHeader* hea
         case JCS_CMYK:
         case JCS_YCCK:
             cinfo->out_color_space = JCS_CMYK;
-            header->mode = Mode::RGB;
-            header->cmyk = true;
+            header->mode = Mode::CMYK;
             header->adobe_inverted = cinfo->saw_Adobe_marker != 0;
             break;
         default:
@@ -107,15 +111,30 @@ bool read_header(jpeg_decompress_struct* cinfo, std::FILE* file, JpegHeader* hea
     return true;
 }
 
-void cmyk_to_rgb(const JSAMPLE* cmyk, JDIMENSION width, bool inverted, std::uint8_t* rgb) {
-    for (JDIMENSION x = 0; x < width; ++x) {
-        const JSAMPLE* p = cmyk + 4 * static_cast<std::size_t>(x);
-        const unsigned k = inverted ? p[3] : 255u - p[3];
-        for (int c = 0; c < 3; ++c) {
-            const unsigned ink = inverted ? p[c] : 255u - p[c];
-            rgb[3 * static_cast<std::size_t>(x) + c] = static_cast<std::uint8_t>((ink * k + 127u) / 255u);
-        }
+void turn_inks_over(std::uint8_t* row, JDIMENSION width) {
+    for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(width); ++i)
+        row[i] = static_cast<std::uint8_t>(255 - row[i]);
+}
+
+// The ICC profile of the kept APP2 markers, when they hold a whole one of
+// at most kMaxIccProfileBytes. A profile whose markers are not in order is
+// ignored, not an error: the pixels do not depend on it.
+bool read_profile(jpeg_decompress_struct* cinfo, std::vector<std::uint8_t>* profile) {
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    const auto emit = error->mgr.emit_message;
+    error->mgr.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(error->jump)) {
+        error->mgr.emit_message = emit;
+        return false;
     }
+    JOCTET* bytes = nullptr;
+    unsigned int size = 0;
+    if (jpeg_read_icc_profile(cinfo, &bytes, &size) && bytes != nullptr) {
+        if (size <= kMaxIccProfileBytes) profile->assign(bytes, bytes + size);
+        std::free(bytes);
+    }
+    error->mgr.emit_message = emit;
+    return true;
 }
 
 // Starts decompression (a file of several scans is read whole here) and
@@ -129,16 +148,16 @@ bool start_and_read_first_row(jpeg_decompress_struct* cinfo, JSAMPLE* row) {
     return true;
 }
 
-// Decodes the rows after the first into the image; CMYK rows pass through `cmyk_row`.
-bool read_rows(jpeg_decompress_struct* cinfo, const JpegHeader* header, JSAMPLE* cmyk_row,
-               Image* image) {
+// Decodes the rows after the first into the image, Adobe's inverted inks
+// turned over.
+bool read_rows(jpeg_decompress_struct* cinfo, const JpegHeader* header, Image* image) {
     auto* error = reinterpret_cast<JpegError*>(cinfo->err);
     if (setjmp(error->jump)) return false;
     while (cinfo->output_scanline < cinfo->output_height) {
         const int y = static_cast<int>(cinfo->output_scanline);
-        JSAMPROW row = header->cmyk ? cmyk_row : image->row(y);
+        JSAMPROW row = image->row(y);
         jpeg_read_scanlines(cinfo, &row, 1);
-        if (header->cmyk) cmyk_to_rgb(cmyk_row, header->width, header->adobe_inverted, image->row(y));
+        if (header->adobe_inverted) turn_inks_over(row, header->width);
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -158,7 +177,8 @@ struct JpegFile {
     JpegHeader header;
     ImageInfo info{};
 
-    JpegFile(const std::filesystem::path& path, std::uint64_t max_pixels) : file(open_for_reading(path)) {
+    JpegFile(const std::filesystem::path& path, std::uint64_t max_pixels, bool keep_profile = false)
+        : file(open_for_reading(path)) {
         d.cinfo.err = jpeg_std_error(&error.mgr);
         error.mgr.error_exit = on_jpeg_error;
         error.mgr.emit_message = on_jpeg_message;
@@ -166,7 +186,7 @@ struct JpegFile {
         if (!create(&d.cinfo)) fail(path);
         d.progress.progress_monitor = limit_scans;
         d.cinfo.progress = &d.progress;
-        if (!read_header(&d.cinfo, file.get(), &header)) fail(path);
+        if (!read_header(&d.cinfo, file.get(), keep_profile, &header)) fail(path);
         check_pixel_count(path, header.width, header.height, max_pixels);
         check_blocks(path);
         info = {static_cast<int>(header.width), static_cast<int>(header.height), header.mode, 0};
@@ -206,14 +226,18 @@ struct JpegFile {
             // Rows of samples around the row group being output, and their upsampling.
             bytes = add_sat(bytes, mul_sat(row_bytes, 8 * 4 * static_cast<std::uint64_t>(comp.v_samp_factor)));
         }
-        // The first row, the CMYK row, and the colour converter's rows.
+        // The first row and the colour converter's rows.
         return add_sat(bytes, mul_sat(header.width, 4 * 4));
     }
 };
 
 }  // namespace
 
-ImageInfo jpeg_info(const std::filesystem::path& path) { return JpegFile(path, kMaxImagePixels).info; }
+ImageInfo jpeg_info(const std::filesystem::path& path) {
+    JpegFile jpeg(path, kMaxImagePixels, true);
+    if (!read_profile(&jpeg.d.cinfo, &jpeg.info.icc_profile)) jpeg.info.icc_profile.clear();
+    return std::move(jpeg.info);
+}
 
 Image read_jpeg(const std::filesystem::path& path, const ReadLimits& limits) {
     JpegFile jpeg(path, limits.max_pixels);
@@ -226,16 +250,13 @@ Image read_jpeg(const std::filesystem::path& path, const ReadLimits& limits) {
     jpeg.d.cinfo.mem->max_memory_to_use = static_cast<long>(std::max<std::uint64_t>(for_libjpeg, 1));
 
     const JpegHeader& header = jpeg.header;
-    const int out_components = header.cmyk ? 4 : channels(header.mode);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(out_components) * header.width);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(channels(header.mode)) * header.width);
     if (!start_and_read_first_row(&jpeg.d.cinfo, row.data())) jpeg.fail(path);
 
     Image image = allocate_decoded(path, jpeg.info);
-    if (header.cmyk)
-        cmyk_to_rgb(row.data(), header.width, header.adobe_inverted, image.row(0));
-    else
-        std::memcpy(image.row(0), row.data(), image.row_bytes());
-    if (!read_rows(&jpeg.d.cinfo, &header, row.data(), &image)) jpeg.fail(path);
+    std::memcpy(image.row(0), row.data(), image.row_bytes());
+    if (header.adobe_inverted) turn_inks_over(image.row(0), header.width);
+    if (!read_rows(&jpeg.d.cinfo, &header, &image)) jpeg.fail(path);
     return image;
 }
 

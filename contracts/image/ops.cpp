@@ -28,6 +28,20 @@ Span clip(std::int64_t pos, std::int64_t len, std::int64_t size) {
 
 }  // namespace
 
+Image screen_rgb(const Image& src) {
+    if (src.mode() != Mode::CMYK) return src;
+    Image out(src.width(), src.height(), Mode::RGB, Image::uninitialized);
+    for (int y = 0; y < src.height(); ++y) {
+        const std::uint8_t* in = src.row(y);
+        std::uint8_t* o = out.row(y);
+        for (int x = 0; x < src.width(); ++x, in += 4, o += 3) {
+            const int paper = 255 - in[3];
+            for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(((255 - in[c]) * paper + 127) / 255);
+        }
+    }
+    return out;
+}
+
 void paste(Image& dst, const Image& src, std::int64_t x, std::int64_t y) {
     require_same_mode(dst, src, "paste");
     const Span xs = clip(x, src.width(), dst.width());

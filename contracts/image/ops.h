@@ -27,6 +27,11 @@ Image crop(const Image& src, const Box& box);
 // Column order reversed ("mirror"): x -> width - 1 - x.
 Image mirror(const Image& src);
 
+// A CMYK image as a screen shows it, without a profile: each channel of
+// light is what its ink and the black ink leave of the paper,
+// (255 - ink) * (255 - black) / 255, rounded. Other modes come back as they are.
+Image screen_rgb(const Image& src);
+
 enum class Filter { Nearest = 0, Bicubic = 3 };
 
 // Resize to width x height.

@@ -2,7 +2,8 @@
 // "RGBA", palette "RGB" (or "RGBA" when the palette has transparency), RGB
 // "RGB" and RGB with alpha "RGBA"; 16-bit samples keep their high byte.
 // A transparent colour key (tRNS) of a grey or RGB image is not turned into
-// alpha: only a palette's transparency makes an "RGBA" image.
+// alpha: only a palette's transparency makes an "RGBA" image. The header
+// read alone also reads the ICC profile (iCCP).
 //
 // The header is checked before anything the size of the image is made: the
 // pixel limit, the memory, and whether the file can hold the pixel data at
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <png.h>
 
@@ -52,14 +54,23 @@ struct PngHeader {
     png_size_t row_bytes = 0;
 };
 
-// Reads the chunks up to the image data: the size, colour type and depth.
-bool read_header(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+// Reads the chunks up to the image data: the size, colour type and depth;
+// with `keep_profile`, the ICC profile too.
+bool read_header(png_structp png, png_infop info, std::FILE* file, bool keep_profile, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     // Every chunk but the header, palette, transparency and image data is
     // skipped: the pixels do not depend on them, and libpng would make a
     // buffer of a text or profile chunk's claimed length before reading it,
     // so that a few bytes claiming a chunk of 2 GB would cost 2 GB.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    if (keep_profile) {
+        // The profile's own length, which libpng reads from its header
+        // before inflating it, is held to the limit: libpng drops a larger
+        // one (a warning, ignored below) before making its buffer.
+        static constexpr png_byte kIccp[] = {'i', 'C', 'C', 'P', '\0'};
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kIccp, 1);
+        png_set_chunk_malloc_max(png, kMaxIccProfileBytes);
+    }
     png_set_read_fn(png, file, read_from_file);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
@@ -129,11 +140,12 @@ struct PngFile {
     PngHeader header;
     ImageInfo info{};
 
-    PngFile(const std::filesystem::path& path, std::uint64_t max_pixels) : file(open_for_reading(path)) {
+    PngFile(const std::filesystem::path& path, std::uint64_t max_pixels, bool keep_profile = false)
+        : file(open_for_reading(path)) {
         s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
         if (s.png != nullptr) s.info = png_create_info_struct(s.png);
         if (s.png == nullptr || s.info == nullptr) fail_open(path, "out of memory");
-        if (!read_header(s.png, s.info, file.get(), &header))
+        if (!read_header(s.png, s.info, file.get(), keep_profile, &header))
             fail_open(path, std::string("PNG error: ") + error.message);
         check_pixel_count(path, header.width, header.height, max_pixels);
 
@@ -155,7 +167,17 @@ struct PngFile {
 
 }  // namespace
 
-ImageInfo png_info(const std::filesystem::path& path) { return PngFile(path, kMaxImagePixels).info; }
+ImageInfo png_info(const std::filesystem::path& path) {
+    PngFile png(path, kMaxImagePixels, true);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 size = 0;
+    if (png_get_iCCP(png.s.png, png.s.info, &name, &compression, &profile, &size) != 0 && profile != nullptr &&
+        size <= kMaxIccProfileBytes)
+        png.info.icc_profile.assign(profile, profile + size);
+    return std::move(png.info);
+}
 
 Image read_png(const std::filesystem::path& path, const ReadLimits& limits) {
     PngFile png(path, limits.max_pixels);

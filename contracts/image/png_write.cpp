@@ -29,6 +29,7 @@ int colour_type(Mode mode) {
         case Mode::L: return PNG_COLOR_TYPE_GRAY;
         case Mode::RGB: return PNG_COLOR_TYPE_RGB;
         case Mode::RGBA: return PNG_COLOR_TYPE_RGB_ALPHA;
+        case Mode::CMYK: break;  // refused before
     }
     return PNG_COLOR_TYPE_GRAY;
 }
@@ -78,6 +79,9 @@ void write_png(const Image& image, const std::filesystem::path& path) {
                                     std::to_string(image.width()) + " x " +
                                     std::to_string(image.height()) + " pixels");
     }
+    // PNG has no inks, and a conversion would need the profile the print
+    // shop's RIP applies.
+    if (image.mode() == Mode::CMYK) codec::fail_write(path, "a PNG file cannot hold a CMYK image");
     AtomicFile file(path);
     PngError error;
     {

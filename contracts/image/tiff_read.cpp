@@ -1,9 +1,10 @@
 // TIFF reading. The common variants (grey of 1 to 16 bits, grey or RGB with
-// or without alpha, 8 or 16 bits, strips or tiles, interleaved samples) are
-// decoded directly from their samples, so grey stays grey, 16-bit samples
-// keep their high byte and alpha stays unassociated. Everything else libtiff
-// understands (palette, CMYK, YCbCr, separate planes, ...) goes through its
-// RGBA interface in bands of rows.
+// or without alpha, separated CMYK inks, 8 or 16 bits, strips or tiles,
+// interleaved samples) are decoded directly from their samples, so grey
+// stays grey, CMYK stays CMYK, 16-bit samples keep their high byte and alpha
+// stays unassociated. Everything else libtiff understands (palette, other
+// inks, YCbCr, separate planes, ...) goes through its RGBA interface in bands
+// of rows. The ICC profile tag is read with the header.
 //
 // Before anything the size of the image is made, the header is checked: the
 // pixel limit (for the image and for one tile), every strip or tile lying
@@ -38,6 +39,7 @@ struct Layout {
     std::uint32_t width = 0, height = 0;
     std::uint16_t samples = 1, bits = 1, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
     std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t inkset = INKSET_CMYK;
     std::uint16_t extra_count = 0;
     const std::uint16_t* extra_types = nullptr;
     bool tiled = false;
@@ -52,14 +54,16 @@ Layout read_layout(TIFF* tif) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &l.extra_count, &l.extra_types);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &l.inkset);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
         l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     l.tiled = TIFFIsTiled(tif) != 0;
     return l;
 }
 
-// How the direct decoder reads one pixel: `colour` samples (1 grey or 3 RGB),
-// then optionally an alpha sample, in a pixel of `samples` samples.
+// How the direct decoder reads one pixel: `colour` samples (1 grey, 3 RGB or
+// 4 CMYK inks), then optionally an alpha sample, in a pixel of `samples`
+// samples.
 struct Direct {
     int colour = 1;
     bool alpha = false;
@@ -72,6 +76,11 @@ bool plan_direct(const Layout& l, Direct& d) {
     if (l.format != SAMPLEFORMAT_UINT) return false;
     if (l.photometric == PHOTOMETRIC_RGB) {
         d.colour = 3;
+    } else if (l.photometric == PHOTOMETRIC_SEPARATED) {
+        // Four inks and nothing else; other ink sets and CMYK with alpha
+        // are left to the RGBA interface.
+        if (l.inkset != INKSET_CMYK || l.samples != 4 || l.extra_count != 0) return false;
+        d.colour = 4;
     } else if (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE) {
         d.colour = 1;
         d.inverted = l.photometric == PHOTOMETRIC_MINISWHITE;
@@ -89,7 +98,7 @@ bool plan_direct(const Layout& l, Direct& d) {
     const bool plain_grey = d.colour == 1 && l.samples == 1;
     const bool sub_byte = l.bits == 1 || l.bits == 2 || l.bits == 4;
     if (!(l.bits == 8 || l.bits == 16 || (plain_grey && sub_byte && !l.tiled))) return false;
-    d.mode = d.alpha ? Mode::RGBA : (d.colour == 3 ? Mode::RGB : Mode::L);
+    d.mode = d.colour == 4 ? Mode::CMYK : d.alpha ? Mode::RGBA : (d.colour == 3 ? Mode::RGB : Mode::L);
     return true;
 }
 
@@ -129,6 +138,10 @@ void convert_row(const std::uint8_t* raw, const Layout& l, const Direct& d, std:
         return;
     }
     const int spp = l.samples;
+    if (d.mode == Mode::CMYK) {  // 16-bit inks
+        for (std::size_t i = 0; i < static_cast<std::size_t>(l.width) * 4; ++i) out[i] = sample(raw, i, l.bits);
+        return;
+    }
     for (std::uint32_t x = 0; x < l.width; ++x) {
         const std::size_t s = static_cast<std::size_t>(x) * spp;
         std::uint8_t c[3];
@@ -463,7 +476,17 @@ double resolution_ppi(TIFF* tif, ttag_t tag) {
 
 }  // namespace
 
-ImageInfo tiff_info(const std::filesystem::path& path) { return TiffFile(path, kMaxImagePixels, 0).info; }
+ImageInfo tiff_info(const std::filesystem::path& path) {
+    TiffFile file(path, kMaxImagePixels, 0);
+    std::uint32_t size = 0;
+    const void* profile = nullptr;
+    if (TIFFGetField(file.tif.get(), TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile != nullptr &&
+        size <= kMaxIccProfileBytes) {
+        const auto* bytes = static_cast<const std::uint8_t*>(profile);
+        file.info.icc_profile.assign(bytes, bytes + size);
+    }
+    return file.info;
+}
 
 Image read_tiff(const std::filesystem::path& path, const ReadLimits& limits) {
     const std::uint64_t allowed = memory_allowed(limits);

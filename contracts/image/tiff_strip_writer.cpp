@@ -113,7 +113,13 @@ std::string resolution_text(double value) {
     return std::string(text, end);
 }
 
-std::uint16_t photometric(Mode mode) { return mode == Mode::L ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB; }
+std::uint16_t photometric(Mode mode) {
+    switch (mode) {
+        case Mode::L: return PHOTOMETRIC_MINISBLACK;
+        case Mode::CMYK: return PHOTOMETRIC_SEPARATED;
+        default: return PHOTOMETRIC_RGB;
+    }
+}
 
 // Whether a file of these strips is written as a BigTIFF: its pixels, the
 // strip offset and size tables and room for the header and tags could pass
@@ -128,8 +134,8 @@ bool needs_bigtiff(std::uint64_t pixel_bytes, std::uint64_t strips, TiffCompress
 // compression, photometric, strip offsets, orientation, samples per pixel,
 // rows per strip, strip byte counts, x and y resolution, planar
 // configuration, resolution unit, sample format, and extra samples with
-// alpha.
-int directory_entries(Mode mode) { return mode == Mode::RGBA ? 16 : 15; }
+// alpha or the ink set with CMYK.
+int directory_entries(Mode mode) { return mode == Mode::RGBA || mode == Mode::CMYK ? 16 : 15; }
 
 std::uint16_t compression_tag(TiffCompression c) {
     switch (c) {
@@ -209,6 +215,7 @@ TiffStripWriter::TiffStripWriter(const std::filesystem::path& path, int width, i
         const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         ok = TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
+    if (ok && mode == Mode::CMYK) ok = TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
     if (ok && !metadata.description.empty()) ok = TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, metadata.description.c_str());
     if (ok && !metadata.icc_profile.empty()) {
         if (metadata.icc_profile.size() > UINT32_MAX)

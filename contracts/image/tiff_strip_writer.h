@@ -1,6 +1,7 @@
 // Writing a TIFF a band of rows at a time, for images drawn band by band and
 // never held whole: 8-bit samples in strips ("L" as min-is-black grey,
-// "RGB", "RGBA" as RGB with unassociated alpha), the resolution in pixels per
+// "RGB", "RGBA" as RGB with unassociated alpha, "CMYK" as separated CMYK
+// inks, InkSet CMYK), the resolution in pixels per
 // inch, uncompressed or with Deflate or LZW strips, BigTIFF when the file
 // could pass 4 GiB, with the tags of a TiffMetadata.
 //

@@ -2,6 +2,8 @@
 // (view_render.h).
 #include "lens_model/view_render.h"
 
+#include "image/ops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -234,14 +236,14 @@ private:
 std::vector<Image> render(PrintRows& rows, int print_width, int print_height, Mode mode, double xres, double yres,
                           const LensSheet& sheet, const std::vector<Viewer>& viewers, int width,
                           std::size_t band_bytes) {
-    if (mode != Mode::L && mode != Mode::RGB && mode != Mode::RGBA)
+    if (mode != Mode::L && mode != Mode::RGB && mode != Mode::RGBA && mode != Mode::CMYK)
         throw std::invalid_argument("view: unsupported print mode");
     std::vector<Renderer> renderers;
     std::vector<Image> out;
     for (const Viewer& viewer : viewers) {
         renderers.emplace_back(print_width, print_height, mode, xres, yres, sheet, viewer, width);
-        out.emplace_back(renderers.back().out_width(), renderers.back().out_height(), shown_mode(mode),
-                         Image::uninitialized);
+        // Inks are averaged as inks, and shown as light at the end.
+        out.emplace_back(renderers.back().out_width(), renderers.back().out_height(), mode, Image::uninitialized);
     }
     if (out.empty()) return out;
     const int height = out.front().height();  // the same for every viewer
@@ -260,12 +262,14 @@ std::vector<Image> render(PrintRows& rows, int print_width, int print_height, Mo
         rows.hold(y0, y1);
         for (std::size_t v = 0; v < renderers.size(); ++v) renderers[v].draw(rows, y0, y1, oy0, oy1, out[v]);
     }
+    if (mode == Mode::CMYK)
+        for (Image& picture : out) picture = screen_rgb(picture);
     return out;
 }
 
 }  // namespace
 
-Mode shown_mode(Mode print) { return print; }
+Mode shown_mode(Mode print) { return print == Mode::CMYK ? Mode::RGB : print; }
 
 Image render_view(const PrintPixels& print, const LensSheet& sheet, const Viewer& viewer, int width) {
     return std::move(render_views(print, sheet, {viewer}, width).front());

@@ -12,7 +12,8 @@
 // print's edges read its edge pixel.
 //
 // Pixels: a grey print gives a grey picture, RGB gives RGB, RGBA gives RGBA
-// (each channel averaged on its own): shown_mode says which. The print is
+// (each channel averaged on its own), CMYK gives RGB (the inks averaged,
+// then shown as screen_rgb shows them): shown_mode says which. The print is
 // read a band of rows at a time, in order from the top, and no copy of it
 // is kept beyond the band.
 #pragma once

@@ -24,8 +24,6 @@ namespace lenvra {
 
 namespace {
 
-constexpr std::uint8_t kWhiteByte = 255;
-
 // The resampling of a half of width w, shared by every row.
 struct HalfPlan {
     int w = 0;
@@ -177,9 +175,10 @@ void black_beyond_computed(const HalfPlan& plan, int ch, std::uint8_t* from) {
         std::memset(from, 0, static_cast<std::size_t>(plan.kept - plan.computed) * ch);
 }
 
-// A row buffer per thread: the half in reading order, then white.
-std::vector<std::uint8_t> make_line(const HalfPlan& plan, int ch) {
-    return std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(plan.w, plan.reach)) * ch, kWhiteByte);
+// A row buffer per thread: the half in reading order, then white (the byte
+// `white` in every channel).
+std::vector<std::uint8_t> make_line(const HalfPlan& plan, int ch, std::uint8_t white) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(plan.w, plan.reach)) * ch, white);
 }
 
 const std::uint8_t* forward(std::vector<std::uint8_t>& bytes, int ch, const std::uint8_t* half, int w) {
@@ -219,7 +218,7 @@ Calibrated calim(const Image& half, double interden, double printden) {
     const int ch = half.channels();
 #pragma omp parallel if (worth_threads(out))
     {
-        std::vector<std::uint8_t> line = make_line(plan, ch);
+        std::vector<std::uint8_t> line = make_line(plan, ch, white_of(half.mode()).v[0]);
 #pragma omp for schedule(static)
         for (int y = 0; y < half.height(); ++y) {
             std::uint8_t* dst = out.row(y);
@@ -239,7 +238,7 @@ Calibrated calim_centered(const Image& inter, double interden, double printden) 
     const int ch = inter.channels();
 #pragma omp parallel if (worth_threads(out))
     {
-        std::vector<std::uint8_t> line = make_line(plan, ch);
+        std::vector<std::uint8_t> line = make_line(plan, ch, white_of(inter.mode()).v[0]);
 #pragma omp for schedule(static)
         for (int y = 0; y < inter.height(); ++y) resample_centered_row(plan, ch, center, inter.row(y), out.row(y), line);
     }
@@ -250,8 +249,9 @@ struct CenteredRowResampler::Plan {
     HalfPlan half;
 };
 
-CenteredRowResampler::CenteredRowResampler(int width, int channels, double interden, double printden)
-    : channels_(channels), center_(width / 2) {
+CenteredRowResampler::CenteredRowResampler(int width, int channels, double interden, double printden,
+                                           std::uint8_t white)
+    : channels_(channels), white_(white), center_(width / 2) {
     const CalibratedSize size = calibrated_size(width, interden, printden);
     plan_ = std::make_unique<const Plan>(Plan{plan_half(size.half, channels)});
     identity_ = size.unchanged;
@@ -265,7 +265,7 @@ double CenteredRowResampler::rfactor() const { return plan_->half.rfactor; }
 bool CenteredRowResampler::identity() const { return identity_; }
 
 std::vector<std::uint8_t> CenteredRowResampler::make_line() const {
-    return lenvra::make_line(plan_->half, channels_);
+    return lenvra::make_line(plan_->half, channels_, white_);
 }
 
 void CenteredRowResampler::resample(const std::uint8_t* in, std::uint8_t* out, std::vector<std::uint8_t>& line) const {

@@ -32,9 +32,10 @@ Calibrated calim_centered(const Image& inter, double interden, double printden);
 // same plan and the same bytes, with a row buffer per thread.
 class CenteredRowResampler {
 public:
-    // For rows `width` pixels wide with `channels` channels; throws like
+    // For rows `width` pixels wide with `channels` channels, followed by
+    // white, the byte `white` in every channel (0 in "CMYK"); throws like
     // calim_centered.
-    CenteredRowResampler(int width, int channels, double interden, double printden);
+    CenteredRowResampler(int width, int channels, double interden, double printden, std::uint8_t white = 255);
     ~CenteredRowResampler();
     CenteredRowResampler(CenteredRowResampler&&) noexcept;
 
@@ -53,6 +54,7 @@ private:
     struct Plan;
     std::unique_ptr<const Plan> plan_;
     int channels_ = 1;
+    std::uint8_t white_ = 255;
     int center_ = 0;
     bool identity_ = false;
 };

@@ -134,7 +134,7 @@ Sequence target_views(const Interlace& inter, int h, int nsteps, double a, doubl
     Sequence views;
     views.reserve(static_cast<std::size_t>(nsteps));
     for (int i = 0; i < nsteps; ++i) {
-        Image view(drawn_width, h, inter.mode, kWhite);
+        Image view(drawn_width, h, inter.mode, white_of(inter.mode));
         paste(view, hairline, i * f.scaled_d, 0);
         views.push_back(resize(view, view_width, h, Filter::Bicubic));
     }
@@ -149,7 +149,7 @@ Calibrated target_strip(const Interlace& inter, int h, int nsteps, double a, dou
     if (pat_cs * pat_ncells > kMaxImageSide)
         throw std::overflow_error("hairline target: the interlaced target would be too wide");
 
-    Image pattern(static_cast<int>(pat_cs * pat_ncells), h, inter.mode, kWhite);
+    Image pattern(static_cast<int>(pat_cs * pat_ncells), h, inter.mode, white_of(inter.mode));
     interlace(pattern, views, inter.cpw, 0, 0);
     return calim_centered(pattern, static_cast<double>(pat_cs), inter.cs);
 }

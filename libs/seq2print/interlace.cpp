@@ -15,11 +15,12 @@ namespace lenvra {
 namespace {
 
 // One cell of view colours, repeated along the row.
-void paint_grating_row(std::uint8_t* row, std::size_t row_bytes, int ch, const std::string& geo, int nim, int cpw) {
+void paint_grating_row(std::uint8_t* row, std::size_t row_bytes, Mode mode, const std::string& geo, int nim, int cpw) {
+    const int ch = channels(mode);
     const std::size_t cell_bytes = static_cast<std::size_t>(nim) * cpw * ch;
     std::vector<std::uint8_t> cell(cell_bytes);
     for (int j = 0; j < nim; ++j) {
-        const Color c = seqp::is_black(geo, j, nim) ? kBlack : kWhite;
+        const Color c = seqp::is_black(geo, j, nim) ? kBlack : white_of(mode);
         for (int k = 0; k < cpw; ++k)
             std::memcpy(&cell[(static_cast<std::size_t>(j) * cpw + k) * ch], c.v, static_cast<std::size_t>(ch));
     }
@@ -77,14 +78,14 @@ Interlace::Interlace(double lpic_, int nim_, Mode mode_, double frameh, double f
     if (im.empty()) return;
     std::uint8_t* first = im.row(0);
     const std::size_t row_bytes = im.row_bytes();
-    paint_grating_row(first, row_bytes, im.channels(), grating_geo(nim), nim, cpw);
+    paint_grating_row(first, row_bytes, mode, grating_geo(nim), nim, cpw);
 #pragma omp parallel for schedule(static) if (im.size_bytes() > (1u << 20))
     for (int y = 1; y < im.height(); ++y) std::memcpy(im.row(y), first, row_bytes);
 }
 
 Image Interlace::background_row() const {
     Image row(canvas_ncells * whole_cs(), 1, mode);
-    if (!row.empty()) paint_grating_row(row.row(0), row.row_bytes(), row.channels(), grating_geo(nim), nim, cpw);
+    if (!row.empty()) paint_grating_row(row.row(0), row.row_bytes(), mode, grating_geo(nim), nim, cpw);
     return row;
 }
 

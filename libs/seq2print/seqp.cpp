@@ -30,7 +30,7 @@ seqp::seqp(Mode mode_, const std::string& geo_, int nim_in, int ncells_, int hei
     if (nim_in < 0) throw std::invalid_argument("negative number of views in a view sequence");
     im.reserve(static_cast<std::size_t>(nim_in));
     for (int i = 0; i < nim_in; ++i)
-        im.emplace_back(ncells, height, mode, is_black(geo, i, nim_in) ? kBlack : kWhite);
+        im.emplace_back(ncells, height, mode, is_black(geo, i, nim_in) ? kBlack : white_of(mode));
 }
 
 }  // namespace lenvra

@@ -68,6 +68,10 @@ void write_png(const std::filesystem::path& path, const PngFile& png) {
         key.blue = png.transparency.size() > 2 ? png.transparency[2] : 0;
         png_set_tRNS(p, info, nullptr, 0, &key);
     }
+    png_set_chunk_malloc_max(p, 0);  // profiles beyond the readers' limit too
+    if (!png.icc_profile.empty())
+        png_set_iCCP(p, info, "test profile", PNG_COMPRESSION_TYPE_BASE, png.icc_profile.data(),
+                     static_cast<png_uint_32>(png.icc_profile.size()));
     png_write_info(p, info);
     const std::size_t row_bytes = png_get_rowbytes(p, info);
     std::vector<png_bytep> rows(static_cast<std::size_t>(png.height));
@@ -79,9 +83,11 @@ void write_png(const std::filesystem::path& path, const PngFile& png) {
     std::fclose(f);
 }
 
-void write_jpeg(const std::filesystem::path& path, int width, int height, int components,
-                int colour_space, const std::vector<std::uint8_t>& samples,
-                const std::vector<JpegScan>& scans) {
+namespace {
+
+void write_jpeg_file(const std::filesystem::path& path, int width, int height, int components, int colour_space,
+                     const std::vector<std::uint8_t>& samples, const std::vector<JpegScan>& scans,
+                     const JpegExtras& extras) {
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
     if (f == nullptr) throw std::runtime_error("test: cannot create " + path.string());
     jpeg_compress_struct c{};
@@ -107,7 +113,10 @@ void write_jpeg(const std::filesystem::path& path, int width, int height, int co
         c.scan_info = script.data();
         c.num_scans = static_cast<int>(script.size());
     }
+    if (!extras.adobe_marker) c.write_Adobe_marker = FALSE;
     jpeg_start_compress(&c, TRUE);
+    if (!extras.icc_profile.empty())
+        jpeg_write_icc_profile(&c, extras.icc_profile.data(), static_cast<unsigned>(extras.icc_profile.size()));
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() +
                                             static_cast<std::size_t>(c.next_scanline) * width * components);
@@ -116,6 +125,39 @@ void write_jpeg(const std::filesystem::path& path, int width, int height, int co
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::fclose(f);
+}
+
+}  // namespace
+
+void write_jpeg(const std::filesystem::path& path, int width, int height, int components, int colour_space,
+                const std::vector<std::uint8_t>& samples, const std::vector<JpegScan>& scans) {
+    write_jpeg_file(path, width, height, components, colour_space, samples, scans, {});
+}
+
+void write_jpeg(const std::filesystem::path& path, int width, int height, int components, int colour_space,
+                const std::vector<std::uint8_t>& samples, const JpegExtras& extras) {
+    write_jpeg_file(path, width, height, components, colour_space, samples, {}, extras);
+}
+
+std::vector<std::uint8_t> icc_profile(const char* colour_space, std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> p(size, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    auto put4 = [&](std::size_t at, const char* text) { std::copy(text, text + 4, p.begin() + at); };
+    put32(0, static_cast<std::uint32_t>(size));
+    put32(8, 0x02100000);  // version 2.1
+    put4(12, "mntr");
+    put4(16, colour_space);
+    put4(20, "XYZ ");
+    put4(36, "acsp");
+    put32(68, 0x0000F6D6);  // the D50 illuminant
+    put32(72, 0x00010000);
+    put32(76, 0x0000D32D);
+    // Tag count 0 at 128; then the seed's bytes.
+    std::uint32_t s = seed * 2654435761u + 1;
+    for (std::size_t i = 132; i < size; ++i) p[i] = static_cast<std::uint8_t>((s = s * 1664525u + 1013904223u) >> 24);
+    return p;
 }
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {

@@ -37,6 +37,7 @@ struct PngFile {
     std::vector<std::uint8_t> rows;  // height rows of packed samples
     std::vector<std::uint8_t> palette;
     std::vector<std::uint8_t> transparency;
+    std::vector<std::uint8_t> icc_profile{};  // an iCCP chunk when not empty
 };
 void write_png(const std::filesystem::path& path, const PngFile& png);
 
@@ -52,6 +53,22 @@ struct JpegScan {
 void write_jpeg(const std::filesystem::path& path, int width, int height, int components,
                 int colour_space, const std::vector<std::uint8_t>& samples,
                 const std::vector<JpegScan>& scans = {});
+
+// A baseline JPEG as write_jpeg makes it, with an ICC profile in APP2
+// markers when `icc_profile` is not empty, and for CMYK with or without
+// Adobe's APP14 marker (libjpeg writes one by default: the samples are then
+// stored as given, which readers take as inverted inks).
+struct JpegExtras {
+    std::vector<std::uint8_t> icc_profile{};
+    bool adobe_marker = true;
+};
+void write_jpeg(const std::filesystem::path& path, int width, int height, int components, int colour_space,
+                const std::vector<std::uint8_t>& samples, const JpegExtras& extras);
+
+// An ICC profile of `size` bytes (at least 132, a multiple of 4) as libpng
+// accepts one: a version 2 display profile of `colour_space` ("GRAY",
+// "RGB ", "CMYK") to XYZ, no tags, the rest bytes that depend on `seed`.
+std::vector<std::uint8_t> icc_profile(const char* colour_space, std::size_t size, unsigned seed);
 
 // The bytes of a file.
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);

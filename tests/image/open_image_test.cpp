@@ -182,12 +182,15 @@ TEST(OpenJpeg, GreyColourAndCmyk) {
     expect_flat(open_image(dir / "rgb.jpg"), Mode::RGB, {200, 40, 90}, "rgb");
 
     // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted:
-    // stored (255, 0, 0, 255) is no cyan, full magenta and yellow, no black: red.
+    // stored (255, 0, 60, 215) is no cyan, full magenta, 195 yellow, 40 black.
     std::vector<std::uint8_t> cmyk;
-    for (int i = 0; i < 16 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 0, 255});
-    test::write_jpeg(dir / "cmyk.jpg", 16, 8, 4, JCS_CMYK, cmyk);
-    expect_flat(open_image(dir / "cmyk.jpg"), Mode::RGB, {255, 0, 0}, "cmyk");
-    expect_info_matches(dir / "cmyk.jpg", open_image(dir / "cmyk.jpg"), "cmyk");
+    for (int i = 0; i < 16 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 60, 215});
+    test::write_jpeg(dir / "adobe.jpg", 16, 8, 4, JCS_CMYK, cmyk);
+    expect_flat(open_image(dir / "adobe.jpg"), Mode::CMYK, {0, 255, 195, 40}, "Adobe CMYK");
+    expect_info_matches(dir / "adobe.jpg", open_image(dir / "adobe.jpg"), "Adobe CMYK");
+    // Without Adobe's marker the inks are stored as they are.
+    test::write_jpeg(dir / "plain.jpg", 16, 8, 4, JCS_CMYK, cmyk, test::JpegExtras{.adobe_marker = false});
+    expect_flat(open_image(dir / "plain.jpg"), Mode::CMYK, {255, 0, 60, 215}, "plain CMYK");
 }
 
 TEST(OpenJpeg, TruncatedFileThrowsNamingIt) {
@@ -361,11 +364,16 @@ TEST(OpenTiff, EachVariantOpensInItsMode) {
          {.width = 5, .height = 3, .photometric = PHOTOMETRIC_RGB, .samples = 3, .bits = 8,
           .data = rgb, .separate_planes = true},
          expected_image(Mode::RGB, rgb_rows)},
-        // Plain CMYK: R = (255 - C)(255 - K) / 255.
+        // Separated CMYK keeps its inks, 0 no ink.
         {"CMYK",
          {.width = 2, .height = 1, .photometric = PHOTOMETRIC_SEPARATED, .samples = 4, .bits = 8,
-          .data = {0, 255, 255, 0, 0, 0, 0, 128}},
-         expected_image(Mode::RGB, {{{255, 0, 0}, {127, 127, 127}}})},
+          .data = {0, 255, 255, 0, 1, 2, 3, 128}},
+         expected_image(Mode::CMYK, {{{0, 255, 255, 0}, {1, 2, 3, 128}}})},
+        {"CMYK 16-bit",
+         {.width = 1, .height = 1, .photometric = PHOTOMETRIC_SEPARATED, .samples = 4, .bits = 16,
+          .data = u16_bytes({0x0102, 0x0304, 0xFFFF, 0x8000})},
+         expected_image(Mode::CMYK, {{{1, 3, 255, 128}}})},
+
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -62,8 +62,16 @@ TEST(Image, UnfilledImagesHaveTheirSizeAndLeaveFilledOnesFilled) {
 }
 
 TEST(Image, NamesOfModesAndColours) {
-    for (Mode m : {Mode::L, Mode::RGB, Mode::RGBA}) EXPECT_EQ(mode_from_name(mode_name(m)), m);
-    EXPECT_THROW(mode_from_name("CMYK"), std::invalid_argument);
+    for (Mode m : {Mode::L, Mode::RGB, Mode::RGBA, Mode::CMYK}) EXPECT_EQ(mode_from_name(mode_name(m)), m);
+    EXPECT_EQ(channels(Mode::CMYK), 4);
+    EXPECT_THROW(mode_from_name("LAB"), std::invalid_argument);
+    EXPECT_THROW(mode_from_name("cmyk"), std::invalid_argument);
+    // White paper is no ink; black is the black ink alone.
+    const Image paper(2, 1, Mode::CMYK, white_of(Mode::CMYK));
+    EXPECT_TRUE(std::all_of(paper.data(), paper.data() + paper.size_bytes(), [](std::uint8_t v) { return v == 0; }));
+    const Image black(1, 1, Mode::CMYK, kBlack);
+    EXPECT_EQ(std::vector<int>(black.data(), black.data() + 4), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(white_of(Mode::RGB).v[1], 255);
     EXPECT_EQ(color_from_name("white").v[0], 255);
     EXPECT_EQ(color_from_name("Black").v[2], 0);
     EXPECT_EQ(color_from_name("Black").v[3], 255);

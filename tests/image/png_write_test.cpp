@@ -63,8 +63,15 @@ TEST(WritePng, FailingMidwayKeepsTheOldFileAndRemovesTheTemporary) {
 }
 #endif
 
-TEST(WritePng, RefusesAMissingFolderAndAnEmptyImage) {
+TEST(WritePng, RefusesAMissingFolderAnEmptyImageAndInks) {
     TempDir dir;
+    try {
+        write_png(Image(2, 2, Mode::CMYK), dir / "inks.png");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("inks.png"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot hold a CMYK image"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(write_png(noise(2, 2, Mode::L, 1), dir / "no-such-folder" / "a.png"),
                  std::runtime_error);
     EXPECT_THROW(write_png(Image(0, 5, Mode::RGBA), dir / "empty.png"), std::runtime_error);

@@ -47,6 +47,8 @@ TEST(TiffFileBytes, IsTheSizeOfTheFileWritten) {
         {3, 1, Mode::RGB},
         {1000, 1000, Mode::RGBA},  // the extra samples entry
         {5, 2, Mode::RGBA},
+        {1000, 1000, Mode::CMYK},  // the ink set entry
+        {5, 3, Mode::CMYK},
         {524288, 3, Mode::L},    // a row a strip, exactly the strip size
         {524289, 2, Mode::L},    // a row wider than a strip
         {100001, 7, Mode::RGB},  // odd rows, a strip each

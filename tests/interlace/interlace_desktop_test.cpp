@@ -87,6 +87,32 @@ TEST_F(InterlaceProgram, AWholeJobFromTheFormToTheSavedTiff) {
     EXPECT_TRUE(tk.main_window()->destroyed);
 }
 
+// CMYK frames give a CMYK TIFF with file 1's profile; a frame whose profile
+// differs is named in the log, as a warning.
+TEST_F(InterlaceProgram, CmykFramesGiveACmykTiffWithTheProfileAndTheLogNamesADifferentOne) {
+    const std::vector<std::uint8_t> profile(4000, 7), other(4000, 9);
+    fs::create_directories(home / "inks");
+    for (int k = 1; k <= 6; ++k)
+        write_tiff(Image(90, 60, Mode::CMYK, Color{{static_cast<std::uint8_t>(40 * k), 30, 20, 10}}),
+                   home / "inks" / ("0" + std::to_string(k) + ".tif"), 72, 72,
+                   TiffCompression::None, {.description = {}, .icc_profile = k == 3 ? other : profile});
+    tk.paths = {"", home.text("inks"), home.text("out/inks")};
+    fill_form("40.3");
+    tk.choose("TIFF (.tif)");
+    tk.click("Submit");
+    tk.answers = {false};
+    tk.click("Quit");
+    run_interlace_program(tk, start);
+    ASSERT_TRUE(tk.of_kind(Kind::Error).empty()) << tk.of_kind(Kind::Error)[0].text;
+    EXPECT_EQ(open_image(home / "out" / "inks.tif").mode(), Mode::CMYK);
+    EXPECT_TRUE(read_image_info(home / "out" / "inks.tif").icc_profile == profile);
+    const std::string warning = " Warning: the colour profile of \"" +
+                                testing::native_separators(home.text("inks/03.tif")) + "\" differs from that of \"" +
+                                testing::native_separators(home.text("inks/01.tif")) + "\", which the TIFF carries";
+    EXPECT_NE(console.str().find(warning), std::string::npos)
+        << console.str();
+}
+
 TEST_F(InterlaceProgram, AJobFileNamesTheSequenceFolderAndANewJobRemembersTheFolders) {
     testing::write_bytes(home / "jobs" / "job.txt",
                          "seq:../frames\nlpic:40.3\nppi:300\nvppi:\nfw:40\nfh:30\nmarginv:0\nnsteps:0\na:1\nd:1\n"

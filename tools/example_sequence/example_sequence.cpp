@@ -10,6 +10,7 @@
 
 #include "image/codecs.h"
 #include "image/font.h"
+#include "image/tiff_strip_writer.h"
 
 namespace lenvra::examples {
 
@@ -57,7 +58,27 @@ Image example_frame(const SequenceOptions& o, int k) {
 
 void write_example_sequence(const std::filesystem::path& folder, const SequenceOptions& o) {
     std::filesystem::create_directories(folder);
-    for (int k = 0; k < o.frames; ++k) write_png(example_frame(o, k), folder / (two_digits(k + 1) + ".png"));
+    if (o.mode != Mode::CMYK) {
+        for (int k = 0; k < o.frames; ++k) write_png(example_frame(o, k), folder / (two_digits(k + 1) + ".png"));
+        return;
+    }
+    // Inks for benchmarks and trials: the RGB drawing's complement, no black.
+    SequenceOptions rgb = o;
+    rgb.mode = Mode::RGB;
+    for (int k = 0; k < o.frames; ++k) {
+        const Image light = example_frame(rgb, k);
+        Image inks(light.width(), light.height(), Mode::CMYK, Image::uninitialized);
+        for (int y = 0; y < light.height(); ++y)
+            for (int x = 0; x < light.width(); ++x) {
+                for (int c = 0; c < 3; ++c) inks.at(x, y, c) = static_cast<std::uint8_t>(255 - light.at(x, y, c));
+                inks.at(x, y, 3) = 0;
+            }
+        // Compressed, as the PNG frames are: a reader holds them decoded, not mapped.
+        TiffStripWriter writer(folder / (two_digits(k + 1) + ".tif"), inks.width(), inks.height(), Mode::CMYK, 72, 72,
+                               TiffCompression::Deflate);
+        writer.write_rows(inks.data(), inks.height());
+        writer.commit();
+    }
 }
 
 }  // namespace lenvra::examples

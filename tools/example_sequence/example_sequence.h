@@ -13,7 +13,10 @@ struct SequenceOptions {
     int frames = 12;
     int width = 240;
     int height = 180;
-    Mode mode = Mode::RGB;  // "L", "RGB", or "RGBA" (the shape opaque on a half-transparent ground)
+    // "L", "RGB", "RGBA" (the shape opaque on a half-transparent ground), or
+    // "CMYK" (Deflate TIFF files "01.tif" ... of the RGB frames' complementary
+    // inks)
+    Mode mode = Mode::RGB;
     int turn_degrees = 30;  // the shape turns this much over the whole sequence
 };
 

@@ -1,7 +1,7 @@
 // lenvra-example-sequence: writes the example image sequence for the
 // interlacing programs.
 //
-//   lenvra-example-sequence FOLDER [FRAMES [WIDTH HEIGHT [L|RGB|RGBA]]]
+//   lenvra-example-sequence FOLDER [FRAMES [WIDTH HEIGHT [L|RGB|RGBA|CMYK]]]
 #include <exception>
 #include <iostream>
 #include <string>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 6 || argc == 4) {
-        std::cerr << "usage: lenvra-example-sequence FOLDER [FRAMES [WIDTH HEIGHT [L|RGB|RGBA]]]\n";
+        std::cerr << "usage: lenvra-example-sequence FOLDER [FRAMES [WIDTH HEIGHT [L|RGB|RGBA|CMYK]]]\n";
         return 2;
     }
     try {

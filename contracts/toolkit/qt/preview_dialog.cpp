@@ -23,7 +23,9 @@
 
 namespace lenvra::toolkit::qt {
 
-QImage to_qimage(const Image& image) {
+QImage to_qimage(const Image& shown) {
+    const Image rgb = shown.mode() == Mode::CMYK ? screen_rgb(shown) : Image();
+    const Image& image = shown.mode() == Mode::CMYK ? rgb : shown;
     const QImage::Format format = image.mode() == Mode::L     ? QImage::Format_Grayscale8
                                   : image.mode() == Mode::RGB ? QImage::Format_RGB888
                                                               : QImage::Format_RGBA8888;
