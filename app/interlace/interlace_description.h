@@ -13,7 +13,9 @@ namespace lenvra {
 // `cell` and `column` (a lens and one view's column), `canvas_width`,
 // `frame_offset` (the canvas column of the first view's first column) and
 // `frame_cells` (the views' width in lenses), from which a preview tells
-// which printed columns hold which view.
+// which printed columns hold which view. All across the lenses: for
+// horizontal lenses the canvas's height, the first view's first row and the
+// views' height.
 std::string interlace_description(const InterlaceJob& job, const InterlacePlan& plan);
 
 }  // namespace lenvra

@@ -322,4 +322,12 @@ std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::option
            memory_text(*available) + " is available";
 }
 
+AcrossTheLenses across_the_lenses(const InterlaceJob& job, const InterlacePlan& plan) {
+    if (job.horizontal())
+        return {.canvas = plan.canvas_height, .frame_offset = plan.ver_offset, .frame_cells = plan.view_height,
+                .density = job.vppi};
+    return {.canvas = plan.canvas_width, .frame_offset = plan.hor_offset, .frame_cells = plan.view_width,
+            .density = job.ppi};
+}
+
 }  // namespace lenvra

@@ -90,6 +90,17 @@ InterlacePlan plan_interlace(const InterlaceJob& job, const std::string& dir);
 // "/seq/1.jpg", which the TIFF carries"); std::nullopt when all are the same.
 std::optional<std::string> profile_warning(const InterlacePlan& plan);
 
+// The canvas across the lenses, in canvas pixels: its extent, where the
+// first view's first column (row, for horizontal lenses) lies and the views'
+// extent in lenses; and the print's density across the lenses.
+struct AcrossTheLenses {
+    int canvas = 0;
+    std::int64_t frame_offset = 0;
+    int frame_cells = 0;
+    double density = 0;
+};
+AcrossTheLenses across_the_lenses(const InterlaceJob& job, const InterlacePlan& plan);
+
 // A refusal text naming the sizes when the plan's peak memory (streamed or
 // not) is more than `available` (unknown: not checked), else std::nullopt.
 std::optional<std::string> memory_refusal(const InterlacePlan& plan, std::optional<std::uint64_t> available,

@@ -15,6 +15,9 @@
 #include "desktop_common/preview_step.h"
 #include "interlace_desktop/interlace_preview.h"
 #include "interlace_desktop/interlace_program.h"
+#ifdef LENVRA_WITH_PREVIEW_CLI
+#include "preview_cli/preview_cli.h"
+#endif
 #include "paths/temp_folder.h"
 #include "toolkit/scripted_toolkit.h"
 
@@ -91,7 +94,7 @@ TEST_F(InterlacePreview, SaveLeadsToTheSaveDialogAndTheFileTheCommandLineWrites)
     EXPECT_TRUE(saved == previewed);
     EXPECT_EQ(previews[0].text, "39.96 \u00d7 19.98 mm printed, " + std::to_string(saved.width()) + " \u00d7 " +
                                     std::to_string(saved.height()) + " pixels at 600.0 \u00d7 600.0 ppi");
-    EXPECT_EQ(note, "63 lenses at 40.0 lpi");
+    EXPECT_EQ(note, "63 lenses at 40.0 lpi; at worst view 1 sees 1.000 of its own frame");
 
     std::ostringstream out, err;
     ASSERT_EQ(interlace_cli::run_interlace_cli({home.text("job.txt"), "-o", home.text("out/cli.tif"), "--quiet"}, out,
@@ -176,6 +179,33 @@ TEST_P(InterlacePreviewLens, TheViewSliderShowsFrameKAtViewK) {
     EXPECT_EQ(fitted.width(), 400);
 }
 INSTANTIATE_TEST_SUITE_P(BothLensDirections, InterlacePreviewLens, ::testing::Values("vertical", "horizontal"));
+
+#ifdef LENVRA_WITH_PREVIEW_CLI
+// The screen's worst ghosting figure, worked out from the job's plan, is the
+// one lenvra-preview reads from the saved print's description, in either
+// direction: lenses of 1.5 pixels a view, where bicubic sampling blends.
+TEST_P(InterlacePreviewLens, TheWorstGhostingIsTheSavedPrintsReport) {
+    testing::write_bytes(home / "job.txt", "seq:flat\ndir:RL\nlpic:100\nppi:600\nvppi:600\nfw:40\nfh:20\nlens:" +
+                                               std::string(GetParam()) + "\n");
+    std::string note;
+    tk.previews.push_back([&](const PreviewScreen& screen) {
+        note = screen.note;
+        return PreviewAnswer::Save;
+    });
+    run_job(home.text("out/blend"));
+    std::ostringstream out, err;
+    ASSERT_EQ(preview_cli::run_preview_cli({home.text("out/blend.tif"), "--report"}, out, err), 0) << err.str();
+    const std::string report = out.str();
+    const std::size_t at = report.find("worst: view ");
+    ASSERT_NE(at, std::string::npos) << report;
+    // "worst: view K, F" against "...; at worst view K sees F of its own frame".
+    const std::string worst = report.substr(at + 12, report.find('\n', at) - at - 12);
+    const std::string view = worst.substr(0, worst.find(',')), figure = worst.substr(worst.find(", ") + 2);
+    EXPECT_LT(std::stod(figure), 0.99) << report;
+    EXPECT_NE(note.find("; at worst view " + view + " sees " + figure + " of its own frame"), std::string::npos)
+        << note << "\n" << report;
+}
+#endif
 
 // A view whose column no ray from outside reaches (a coarse pitch on a thin
 // sheet) is told in words, shown in place of the picture.
