@@ -134,35 +134,39 @@ std::uint64_t ViewRows::kept_bytes(int width, int height, int file_height, int c
            static_cast<std::uint64_t>(channels);
 }
 
-ViewRows::ViewRows(const SequenceFiles& found, int readers, const std::function<void(int)>& each_read)
-    : width_(found.width), height_(found.height) {
+void read_view_files(const SequenceFiles& found, int readers, const std::function<void(int)>& each_read,
+                     const std::function<void(int k, const Image& file)>& keep) {
     const int n = static_cast<int>(found.files.size());
-    views_.resize(found.files.size());
-    // resize() works across first, then down: a file with fewer rows than a
-    // view is kept after the first pass, which is smaller than the view.
-    // Files are decoded `readers` at a time; a failure is reported for the
-    // first failing file in reading order, as one reader would.
     std::vector<std::exception_ptr> failed(found.files.size());
     int done = 0;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, readers)) if (readers > 1 && n > 1)
     for (int k = 0; k < n; ++k) {
         try {
-            const Image full = open_image(found.files[static_cast<std::size_t>(k)]);
-            Kept& kept = views_[static_cast<std::size_t>(k)];
-            if (full.height() < height_) {
-                kept.image = resize(full, width_, full.height(), Filter::Bicubic);
-                kept.file_height = full.height();
-            } else {
-                kept.image = resize(full, width_, height_, Filter::Bicubic);
-            }
+            keep(k, open_image(found.files[static_cast<std::size_t>(k)]));
         } catch (...) {
             failed[static_cast<std::size_t>(k)] = std::current_exception();
         }
-#pragma omp critical(lenvra_view_rows_read)
+#pragma omp critical(lenvra_view_files_read)
         if (each_read) each_read(++done);
     }
     for (const std::exception_ptr& e : failed)
         if (e) std::rethrow_exception(e);
+}
+
+ViewRows::ViewRows(const SequenceFiles& found, int readers, const std::function<void(int)>& each_read)
+    : width_(found.width), height_(found.height) {
+    views_.resize(found.files.size());
+    // resize() works across first, then down: a file with fewer rows than a
+    // view is kept after the first pass, which is smaller than the view.
+    read_view_files(found, readers, each_read, [&](int k, const Image& full) {
+        Kept& kept = views_[static_cast<std::size_t>(k)];
+        if (full.height() < height_) {
+            kept.image = resize(full, width_, full.height(), Filter::Bicubic);
+            kept.file_height = full.height();
+        } else {
+            kept.image = resize(full, width_, height_, Filter::Bicubic);
+        }
+    });
     // One height pass per file height, shared by the files of that height.
     std::vector<std::shared_ptr<const HeightResampler>> resamplers;
     for (Kept& kept : views_) {

@@ -55,6 +55,14 @@ struct SequenceFiles {
 SequenceFiles locate_views(double fw, double fh, double lpic, double vppi, const std::string& imformat,
                            const std::string& dir, const std::string& seqpath, toolkit::Toolkit& tk);
 
+// Opens every file of `found` and hands it to keep(k, image) (k its place
+// in the sequence; called on several threads, never twice for one k),
+// `readers` files at a time, with each_read(files read so far) after each.
+// A failure is reported for the first failing file in reading order, as one
+// reader would.
+void read_view_files(const SequenceFiles& found, int readers, const std::function<void(int)>& each_read,
+                     const std::function<void(int k, const Image& file)>& keep);
+
 // The views of readim, kept as small as their rows can be made from, for
 // canvases made a band of rows at a time: a file with fewer rows than a view
 // is kept resized across only, and its view rows are made by the height pass

@@ -2,7 +2,6 @@
 #include "seq2print/turned_view_rows.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "image/codecs.h"
 
@@ -15,26 +14,13 @@ std::uint64_t TurnedViewRows::kept_bytes(int width, int height, int file_width, 
 
 TurnedViewRows::TurnedViewRows(const SequenceFiles& found, int readers, const std::function<void(int)>& each_read)
     : width_(found.width), height_(found.height) {
-    const int n = static_cast<int>(found.files.size());
     views_.resize(found.files.size());
-    std::vector<std::exception_ptr> failed(found.files.size());
-    int done = 0;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, readers)) if (readers > 1 && n > 1)
-    for (int k = 0; k < n; ++k) {
-        try {
-            const Image full = open_image(found.files[static_cast<std::size_t>(k)]);
-            // Down first (a resize to the same width has no width pass), then across.
-            Image down = resize(full, full.width(), height_, Filter::Bicubic);
-            Kept& kept = views_[static_cast<std::size_t>(k)];
-            kept.image = full.width() < width_ ? std::move(down) : resize(down, width_, height_, Filter::Bicubic);
-        } catch (...) {
-            failed[static_cast<std::size_t>(k)] = std::current_exception();
-        }
-#pragma omp critical(lenvra_turned_view_rows_read)
-        if (each_read) each_read(++done);
-    }
-    for (const std::exception_ptr& e : failed)
-        if (e) std::rethrow_exception(e);
+    read_view_files(found, readers, each_read, [&](int k, const Image& full) {
+        // Down first (a resize to the same width has no width pass), then across.
+        Image down = resize(full, full.width(), height_, Filter::Bicubic);
+        Kept& kept = views_[static_cast<std::size_t>(k)];
+        kept.image = full.width() < width_ ? std::move(down) : resize(down, width_, height_, Filter::Bicubic);
+    });
     // One width pass per file width, shared by the files of that width.
     std::vector<std::shared_ptr<const WidthResampler>> widths;
     for (Kept& kept : views_) {
