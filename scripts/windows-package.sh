@@ -62,7 +62,7 @@ licence, whose texts are in this folder:
   spdlog, linked into the programs; the GCC runtime DLLs (libstdc++, libgcc,
   winpthreads) under the GCC runtime library exception.
 
-The sources are Debian's: $(sort -u "$prefix/sources.txt" "$webp_prefix/sources.txt" | paste -sd' ') $(cat "$qt_prefix/sources.txt")
+The sources are Debian's: $(sort -u "$prefix/sources.txt" "$webp_prefix/sources.txt" "$qt_prefix/sources.txt" | paste -sd' ')
 EOF
 sed -i 's/\r*$/\r/' "$stage/licenses/README.txt"
 
