@@ -12,10 +12,12 @@
 # toolchain file, the compiler's version), so a kept one is reused and a
 # changed recipe builds a new one. Qt's name also holds the libraries'
 # prefix path (it links their libpng), so a library that only the programs
-# link (libwebp, for lenvra-preview's animations) has a prefix of its own:
-# adding one rebuilds neither the libraries nor Qt. Everything lives under $LENVRA_WINDOWS_CACHE (default
-# ~/.cache/lenvra-windows); $LENVRA_WINDOWS_PREFIX names the libraries'
-# prefix instead. Neither folder is required: a missing one is built.
+# link (libwebp, for lenvra-preview's animations) has a prefix of its own,
+# which the programs' toolchain file (windows/mingw-w64-programs.cmake) adds:
+# it rebuilds neither the libraries nor Qt. Everything lives under
+# $LENVRA_WINDOWS_CACHE (default ~/.cache/lenvra-windows);
+# $LENVRA_WINDOWS_PREFIX names the libraries' prefix instead. No folder is
+# required: a missing one is built.
 #
 # The sources come from Debian with a private apt state folder, so the
 # machine's apt configuration is never changed.
