@@ -3,11 +3,12 @@
 # programs and the non-window test programs, and with --qt also the desktop
 # programs. Prints the build folder on its last line of standard output.
 #
-#   windows-build.sh                 lenvra-pattern.exe, lenvra-interlace.exe, the tests
+#   windows-build.sh                 lenvra-pattern.exe, lenvra-interlace.exe, lenvra-preview.exe, the tests
 #   windows-build.sh --qt static     also lenvra.exe and lenvra-interlace-gui.exe, Qt linked in
 #   windows-build.sh --qt shared     the same with Qt's DLLs (what the installer ships)
 #
-# The libraries come from scripts/windows-deps.sh (built once, then reused).
+# The libraries come from scripts/windows-deps.sh (built once, then reused),
+# libwebp from a prefix of its own (windows/mingw-w64-programs.cmake).
 # Everything but the Qt DLLs is linked statically, so the programs need no
 # compiler DLLs. Build folders: build-windows, build-windows-qt-static,
 # build-windows-qt-shared ($LENVRA_WINDOWS_BUILD names another).
@@ -47,20 +48,22 @@ if [[ $qt == shared ]]; then
   # Programs run at build time (the icon drawing) find the compiler's DLLs.
   emulator="$emulator;--compiler-dlls"
 fi
+webp_prefix=$(bash scripts/windows-deps.sh webp | tail -1)
 t_deps=$((SECONDS - t0))
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 # Libraries in a new prefix: what the last configure found is out of date.
 fresh=()
-if [[ -e $build/CMakeCache.txt && $(cat "$build/lenvra-prefix.txt" 2>/dev/null) != "$prefix" ]]; then
+prefixes="$prefix $webp_prefix"
+if [[ -e $build/CMakeCache.txt && $(cat "$build/lenvra-prefix.txt" 2>/dev/null) != "$prefixes" ]]; then
   fresh=(--fresh)
 fi
 t1=$SECONDS
-cmake "${fresh[@]}" -S . -B "$build" -G Ninja --toolchain windows/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DLENVRA_WINDOWS_PREFIX="$prefix" -DLENVRA_BUILD_BENCH=OFF \
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja --toolchain windows/mingw-w64-programs.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DLENVRA_WINDOWS_PREFIX="$prefix" -DLENVRA_WINDOWS_WEBP_PREFIX="$webp_prefix" -DLENVRA_BUILD_BENCH=OFF \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "${options[@]}" "${launcher[@]}" >&2
-echo "$prefix" >"$build/lenvra-prefix.txt"
+echo "$prefixes" >"$build/lenvra-prefix.txt"
 cmake --build "$build" >&2
 log "libraries $t_deps s, programs $((SECONDS - t1)) s, in $build"
 echo "$root/$build"

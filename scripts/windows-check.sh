@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows check (CI runs it; a few minutes): cross-builds the
-# command-line programs and the test programs for 64-bit Windows, runs both
-# programs under Wine on the example jobs and on a 100-Mpx pattern, comparing
-# every TIFF byte for byte with the Linux build's (build/, as scripts/test.sh
-# leaves it) for the same job, date and font file. Jobs and outputs sit in a
+# command-line programs and the test programs for 64-bit Windows, runs the
+# pattern and interlacing programs under Wine on the example jobs and on a
+# 100-Mpx pattern, comparing every TIFF byte for byte with the Linux build's
+# (build/, as scripts/test.sh leaves it) for the same job, date and font
+# file, and lenvra-preview on the interlaced print (its views as PNG, its
+# animation, its ghosting report) likewise. Jobs and outputs sit in a
 # folder named outside every ANSI code page, so the wide command line and
 # UTF-8 paths are exercised. Then the test programs run under Wine.
 #
@@ -26,9 +28,10 @@ t_build=$((SECONDS - t0))
 
 # The Linux programs to compare with.
 linux=$root/build
-if [[ ! -x $linux/app/pattern_cli/lenvra-pattern || ! -x $linux/app/interlace_cli/lenvra-interlace ]]; then
+if [[ ! -x $linux/app/pattern_cli/lenvra-pattern || ! -x $linux/app/interlace_cli/lenvra-interlace ||
+      ! -x $linux/app/preview_cli/lenvra-preview ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$linux" --target lenvra-pattern lenvra-interlace
+  cmake --build "$linux" --target lenvra-pattern lenvra-interlace lenvra-preview
 fi
 
 work=$(mktemp -d)
@@ -90,6 +93,31 @@ wine "$build/app/interlace_cli/lenvra-interlace.exe" "$(windows_path "$jobs/inte
     -o "$(windows_path "$jobs/interlace-windows.tif")" --quiet ||
   { log "FAILED under Wine: lenvra-interlace"; failures=$((failures + 1)); }
 compare "lenvra-interlace interlace_job" "$jobs/interlace-linux.tif" "$jobs/interlace-windows.tif"
+
+# Each side's lenvra-preview on its own interlaced print: a view through
+# the lenses with the ghosting report, and a near viewer's view from aside
+# with the animation of every view.
+preview=$jobs/preview
+mkdir -p "$preview"
+preview_linux() { "$linux/app/preview_cli/lenvra-preview" "$jobs/interlace-linux.tif" "$@"; }
+preview_windows() {
+  wine "$build/app/preview_cli/lenvra-preview.exe" "$(windows_path "$jobs/interlace-windows.tif")" "$@" ||
+    { log "FAILED under Wine: lenvra-preview $*"; failures=$((failures + 1)); }
+}
+preview_linux -o "$preview/view-linux.png" --view 3 --report >"$preview/report-linux.txt"
+preview_windows -o "$(windows_path "$preview/view-windows.png")" --view 3 --report >"$preview/report-windows.txt"
+compare "lenvra-preview --view 3" "$preview/view-linux.png" "$preview/view-windows.png"
+# Standard output is text on Windows: its lines end in CR LF.
+sed 's/\r$//' "$preview/report-windows.txt" >"$preview/report-windows-lf.txt"
+grep -q '^worst: view ' "$preview/report-linux.txt" ||
+  { log "DIFFERENT: the Linux build's report names no worst view"; failures=$((failures + 1)); }
+compare "lenvra-preview --report" "$preview/report-linux.txt" "$preview/report-windows-lf.txt"
+preview_linux -o "$preview/near-linux.png" --angle 7.5 --distance 350 --width 600 \
+    --animate "$preview/views-linux.webp"
+preview_windows -o "$(windows_path "$preview/near-windows.png")" --angle 7.5 --distance 350 --width 600 \
+    --animate "$(windows_path "$preview/views-windows.webp")"
+compare "lenvra-preview --angle 7.5 --distance 350" "$preview/near-linux.png" "$preview/near-windows.png"
+compare "lenvra-preview --animate" "$preview/views-linux.webp" "$preview/views-windows.webp"
 
 # A message names the file as given: the folder's name comes back whole.
 message=$(wine "$build/app/pattern_cli/lenvra-pattern.exe" "$(windows_path "$jobs/no_such_job.txt")" \

@@ -4,22 +4,28 @@
 # prints the prefix's path on its last line of standard output.
 #
 #   windows-deps.sh              libpng, libjpeg-turbo, libtiff, FreeType, ISA-L, fmt, spdlog
+#   windows-deps.sh webp         libwebp alone, in a prefix of its own
 #   windows-deps.sh qt-static    also Qt 6 (Core, Gui, Widgets) linked statically
 #   windows-deps.sh qt-shared    also Qt 6 as DLLs (the installer's: Qt is LGPL)
 #
 # A prefix is named by a hash of its recipe (its build steps here, the
 # toolchain file, the compiler's version), so a kept one is reused and a
-# changed recipe builds a new one. Everything lives under $LENVRA_WINDOWS_CACHE (default
-# ~/.cache/lenvra-windows); $LENVRA_WINDOWS_PREFIX names the libraries'
-# prefix instead. Neither folder is required: a missing one is built.
+# changed recipe builds a new one. Qt's name also holds the libraries'
+# prefix path (it links their libpng), so a library that only the programs
+# link (libwebp, for lenvra-preview's animations) has a prefix of its own,
+# which the programs' toolchain file (windows/mingw-w64-programs.cmake) adds:
+# it rebuilds neither the libraries nor Qt. Everything lives under
+# $LENVRA_WINDOWS_CACHE (default ~/.cache/lenvra-windows);
+# $LENVRA_WINDOWS_PREFIX names the libraries' prefix instead. No folder is
+# required: a missing one is built.
 #
 # The sources come from Debian with a private apt state folder, so the
 # machine's apt configuration is never changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-libs}
-case $what in libs|qt-static|qt-shared) ;; *)
-  echo "windows-deps: unknown part \"$what\" (libs, qt-static, qt-shared)" >&2; exit 2 ;;
+case $what in libs|webp|qt-static|qt-shared) ;; *)
+  echo "windows-deps: unknown part \"$what\" (libs, webp, qt-static, qt-shared)" >&2; exit 2 ;;
 esac
 
 jobs=${LENVRA_WINDOWS_JOBS:-$(nproc)}
@@ -168,6 +174,40 @@ EOF
 # leaves the libraries' prefix in place.
 recipe() { { declare -f fetch_sources unpack cmake_lib "$@"; cat "$toolchain"; $triple-gcc-posix --version | head -1; } |
            sha256sum | cut -c1-12; }
+
+# --- libwebp (lenvra-preview's animations), in a prefix of its own ---------
+build_webp() {
+  fetch_sources libwebp
+  local prefix=$webp_prefix  # where cmake_lib installs
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  work=$(mktemp -d "$cache/work.XXXXXX")
+  local src t0=$SECONDS
+  src=$(unpack libwebp)
+  # The libraries (libwebp, libwebpmux, libwebpdemux) without their tools.
+  cmake_lib "$src" -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+            -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+            -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=ON
+  mkdir -p "$prefix/licenses"
+  cp "$src/COPYING" "$prefix/licenses/libwebp.txt"
+  cp "$src/PATENTS" "$prefix/licenses/libwebp-patents.txt"
+  ls "$sources"/libwebp_*.dsc | xargs -n1 basename >"$prefix/sources.txt"
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  find "$cache" -maxdepth 1 -name 'webp-*' ! -path "$prefix" -exec rm -rf {} +
+  log "libwebp built in $((SECONDS - t0)) s into $prefix"
+}
+if [[ $what == webp ]]; then
+  webp_prefix=$cache/webp-$(recipe build_webp)
+  if [[ -e $webp_prefix/.complete ]]; then
+    log "libwebp: reusing $webp_prefix"
+  else
+    build_webp
+  fi
+  echo "$webp_prefix"
+  exit 0
+fi
+
 prefix=${LENVRA_WINDOWS_PREFIX:-$cache/libs-$(recipe build_libs)}
 if [[ -e $prefix/.complete ]]; then
   log "libraries: reusing $prefix"

@@ -4,10 +4,11 @@
 #
 # The release links Qt as DLLs (Qt is LGPL: a user may replace them); the
 # rest is linked statically. The check: a silent install into a new Wine
-# prefix, both installed command-line programs run on the installed examples
-# (their TIFFs byte for byte those of the build's own programs), both desktop
-# programs started under Xvfb until their window shows, and a silent
-# uninstall that leaves neither file, folder, shortcut nor registry key.
+# prefix, the installed command-line programs run on the installed examples
+# (the pattern's TIFF byte for byte the Linux build's, lenvra-preview's view
+# and report of the interlaced print), both desktop programs started under
+# Xvfb until their window shows, and a silent uninstall that leaves neither
+# file, folder, shortcut nor registry key.
 #
 # The Qt build (scripts/windows-deps.sh qt-shared) takes about 12 minutes on
 # two cores the first time; it is kept and reused after that.
@@ -21,6 +22,7 @@ t0=$SECONDS
 build=$(bash scripts/windows-build.sh --qt shared | tail -1)
 qt_prefix=$(bash scripts/windows-deps.sh qt-shared | tail -1)
 prefix=$(cat "$qt_prefix/libs-prefix.txt")
+webp_prefix=$(bash scripts/windows-deps.sh webp | tail -1)
 version=$(sed -n 's/^project(Lenvra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 t_build=$((SECONDS - t0))
 
@@ -29,7 +31,8 @@ stage=$build/installer/stage
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/examples" "$stage/licenses"
 cp "$build/app/pattern_desktop/lenvra.exe" "$build/app/interlace_desktop/lenvra-interlace-gui.exe" \
-   "$build/app/pattern_cli/lenvra-pattern.exe" "$build/app/interlace_cli/lenvra-interlace.exe" "$stage/"
+   "$build/app/pattern_cli/lenvra-pattern.exe" "$build/app/interlace_cli/lenvra-interlace.exe" \
+   "$build/app/preview_cli/lenvra-preview.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 cp "$qt_prefix"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
@@ -43,7 +46,7 @@ cp "$build/windows/lenvra.ico" "$stage/"
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 crlf README.md "$stage/README.txt"
 crlf packaging/debian/copyright "$stage/licenses/lenvra-copyright.txt"
-for f in "$prefix"/licenses/* "$qt_prefix"/licenses/*; do
+for f in "$prefix"/licenses/* "$webp_prefix"/licenses/* "$qt_prefix"/licenses/*; do
   crlf "$f" "$stage/licenses/$(basename "${f%.*}").txt"
 done
 cat >"$stage/licenses/README.txt" <<EOF
@@ -55,11 +58,11 @@ licence, whose texts are in this folder:
 
   Qt $(sed -n 's/^qt6-base_\([^+-]*\).*/\1/p' "$qt_prefix/sources.txt") (Core, Gui, Widgets) as DLLs, under the LGPL 3 (qt-LGPL-3.0.txt):
   you may replace Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll and the plugins.
-  libtiff, libpng, libjpeg-turbo, zlib, FreeType, ISA-L, fmt and spdlog,
-  linked into the programs; the GCC runtime DLLs (libstdc++, libgcc,
+  libtiff, libpng, libjpeg-turbo, zlib, FreeType, ISA-L, libwebp, fmt and
+  spdlog, linked into the programs; the GCC runtime DLLs (libstdc++, libgcc,
   winpthreads) under the GCC runtime library exception.
 
-The sources are Debian's: $(paste -sd' ' "$prefix/sources.txt") $(cat "$qt_prefix/sources.txt")
+The sources are Debian's: $(sort -u "$prefix/sources.txt" "$webp_prefix/sources.txt" "$qt_prefix/sources.txt" | paste -sd' ')
 EOF
 sed -i 's/\r*$/\r/' "$stage/licenses/README.txt"
 
@@ -136,6 +139,10 @@ cmp -s "$out/pattern.tif" "$out/pattern-linux.tif" ||
   { log "the installed lenvra-pattern's TIFF is not the Linux build's"; exit 1; }
 wine "$installed/lenvra-interlace.exe" "$W\\examples\\interlace_job.txt" -o 'Z:'"${out//\//\\}"'\interlace.tif' --quiet
 [[ -s $out/interlace.tif ]] || { log "the installed lenvra-interlace wrote nothing"; exit 1; }
+wine "$installed/lenvra-preview.exe" 'Z:'"${out//\//\\}"'\interlace.tif' -o 'Z:'"${out//\//\\}"'\view.png' --view 3 \
+     --report >"$out/report.txt"
+[[ -s $out/view.png ]] && grep -q '^worst: view ' "$out/report.txt" ||
+  { log "the installed lenvra-preview showed no view or report of the interlaced print"; exit 1; }
 log "the installed command-line programs ran the installed examples"
 
 # Each desktop program starts and shows its window.

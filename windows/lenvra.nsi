@@ -1,4 +1,4 @@
-; The Windows installer of Lenvra (64-bit): the four programs, Qt's and the
+; The Windows installer of Lenvra (64-bit): the five programs, Qt's and the
 ; compiler's DLLs, the examples, the README and the licence texts, Start-menu
 ; entries for all users and an uninstaller that removes exactly what was
 ; installed. scripts/windows-package.sh stages the files and writes the two

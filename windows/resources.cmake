@@ -35,5 +35,6 @@ endfunction()
 
 lenvra_windows_resources(lenvra-pattern lenvra-pattern.exe "Lenvra pitch-test pattern (command line)")
 lenvra_windows_resources(lenvra-interlace lenvra-interlace.exe "Lenvra interlacing (command line)")
+lenvra_windows_resources(lenvra-preview lenvra-preview.exe "Lenvra print preview (command line)")
 lenvra_windows_resources(lenvra lenvra.exe "Lenvra pitch-test pattern")
 lenvra_windows_resources(lenvra-interlace-gui lenvra-interlace-gui.exe "Lenvra Interlace")
