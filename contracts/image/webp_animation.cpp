@@ -9,6 +9,7 @@
 
 #include "files/atomic_file.h"
 #include "image/codec_support.h"
+#include "image/ops.h"
 
 namespace lenvra {
 
@@ -21,8 +22,9 @@ struct WebpAnimationWriter::Encoder {
 
 namespace {
 
-// The frame as the encoder takes it: RGBA rows.
+// The frame as the encoder takes it: RGBA rows (inks as a screen shows them).
 std::vector<std::uint8_t> rgba_of(const Image& frame) {
+    if (frame.mode() == Mode::CMYK) return rgba_of(screen_rgb(frame));
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width()) * frame.height() * 4);
     std::size_t o = 0;
     for (int y = 0; y < frame.height(); ++y) {
@@ -37,6 +39,7 @@ std::vector<std::uint8_t> rgba_of(const Image& frame) {
                 case Mode::RGBA:
                     for (int c = 0; c < 4; ++c) rgba[o + c] = p[4 * x + c];
                     break;
+                case Mode::CMYK: break;  // turned to RGB above
             }
         }
     }

@@ -22,8 +22,8 @@ public:
     WebpAnimationWriter(const WebpAnimationWriter&) = delete;
     WebpAnimationWriter& operator=(const WebpAnimationWriter&) = delete;
 
-    // Adds a frame of any mode (grey and RGB are shown opaque), shown for
-    // `duration_ms` milliseconds.
+    // Adds a frame of any mode (grey and RGB are shown opaque, CMYK as
+    // screen_rgb shows it), shown for `duration_ms` milliseconds.
     void add(const Image& frame, int duration_ms);
     void finish();
 

@@ -211,6 +211,13 @@ TEST_F(Preview, CmykPrintsAreShownAsRgb) {
                                "--width", "40"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(open_image(dir / "cmyk.png"), Image(40, 20, Mode::RGB, Color::rgb(255, 0, 0)));
+    ASSERT_EQ(preview({dir.text("cmyk.tif"), "--animate", dir.text("cmyk"), "--lpi", "50", "--views", "3", "--width",
+                       "40"})
+                  .status,
+              0);
+    int loops = -1;
+    for (const Image& frame : webp_frames(dir / "cmyk.webp", loops))
+        EXPECT_EQ(frame, Image(40, 20, Mode::RGB, Color::rgb(255, 0, 0)));
 }
 
 TEST_F(Preview, CommandLinesThatCannotRun) {
