@@ -173,14 +173,14 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     const double width_cols = g.pattern_right - g.pattern_left;
     const double span = width_cols * scale_guess;
     const double centre = line.u_left + span / 2;  // the caller's guess of the middle
-    const int u0 = std::max(0, static_cast<int>(centre - 0.75 * span));
-    const int u1 = std::min(p.width, static_cast<int>(centre + 0.75 * span));
+    (void)span;
+    const int u0 = 0, u1 = p.width;
     if (u1 - u0 < 16) return;
     std::vector<double> best_d;
     double best_mag = -1, best_scale = scale_guess, best_phase = 0;
-    for (int d = 1; d <= 3; ++d) {
+    for (int d = 2; d <= 2; ++d) {
         const std::vector<double> prof = along_line(p, line.v, u0, u1, d);
-        for (double s = 0.75 * scale_guess; s <= 1.25 * scale_guess; s *= 1.002) {
+        for (double s = 0.9 * scale_guess; s <= 1.12 * scale_guess; s *= 1.002) {
             const double period = g.dash_period * s;
             std::complex<double> acc = 0;
             for (std::size_t i = 0; i < prof.size(); ++i)
@@ -202,8 +202,10 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     const double extent = width_cols * best_scale;
     double best_score = -1e300, best_left = start;
     const double k0 = std::floor((centre - extent / 2 - start) / period);
-    for (double k = k0 - 3; k <= k0 + 3; ++k) {
+    for (double k = k0 - 12; k <= k0 + 12; ++k) {
         const double left = start + k * period;
+        // Only a place where the whole line lies within what was measured.
+        if (left < u0 || left + extent > u1) continue;
         double score = 0;
         for (std::size_t i = 0; i < best_d.size(); ++i) {
             const double X = (u0 + static_cast<double>(i) - left) / best_scale;  // printed columns from the left edge
@@ -228,8 +230,8 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     };
     const double rough_left = best_left, rough_scale = best_scale;
     best_score = -1e300;
-    for (double sc = 0.94 * rough_scale; sc <= 1.06 * rough_scale; sc += 0.001 * rough_scale)
-        for (double left = rough_left - 0.3 * period; left <= rough_left + 0.3 * period; left += 0.5) {
+    for (double sc = 0.92 * rough_scale; sc <= 1.08 * rough_scale; sc += 0.001 * rough_scale)
+        for (double left = rough_left - 0.5 * period; left <= rough_left + 0.5 * period; left += 0.5) {
             double score = 0;
             for (double X = 0; X < width_cols; X += g.dash_period) {
                 const double white_end = std::min(X + g.dash_white, width_cols), end = std::min(X + g.dash_period, width_cols);
@@ -255,52 +257,30 @@ LineSearch find_label_lines(const GreyPlane& work, const PitchTestGeometry& g) {
     s.aligned = rotated(work, s.roll);
     const GreyPlane r = response_plane(s.aligned);
 
-    // The strongest rows over the whole width show where the lines lie across.
-    std::vector<double> wide = row_profile(r, 0, r.width, 15);
-    std::vector<int> order(wide.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return wide[a] > wide[b]; });
-    std::vector<double> across(r.width, 0.0);
-    int taken = 0;
-    std::vector<int> used;
-    for (int y : order) {
-        if (taken == 6) break;
-        bool near = false;
-        for (int u : used) near = near || std::abs(u - y) < 4;
-        if (near) continue;
-        used.push_back(y), ++taken;
-        for (int x = 0; x < r.width; ++x) across[x] += r.at(x, y);
-    }
-    const int w = std::max(3, r.width / 12);
-    std::vector<double> smooth(r.width, 0.0);
-    for (int x = 0; x < r.width; ++x) {
-        double sum = 0;
-        int n = 0;
-        for (int k = std::max(0, x - w); k <= std::min(r.width - 1, x + w); ++k) sum += across[k], ++n;
-        smooth[x] = sum / n;
-    }
-    const int top = static_cast<int>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
-    std::vector<double> ranked = smooth;
-    std::sort(ranked.begin(), ranked.end());
-    const double cut = 0.3 * ranked[ranked.size() * 9 / 10];
-    int lo = top, hi = top;
-    while (lo > 0 && smooth[lo - 1] > cut) --lo;
-    while (hi < r.width - 1 && smooth[hi + 1] > cut) ++hi;
-    s.u_min = lo, s.u_max = hi + 1;
-
-    s.profile = row_profile(r, lo, hi + 1, 15);
+    // Rows that stand out over the whole width: label lines, and ticks,
+    // labels, the header's text, edges.
+    s.u_min = 0, s.u_max = r.width;
+    s.profile = row_profile(r, 0, r.width, 15);
     std::vector<double> magnitudes;
     for (double p : s.profile) magnitudes.push_back(std::abs(p));
     s.noise = 1.4826 * median_of(magnitudes) + 1e-6;
+    // Label lines cross the whole pattern: they stand out far more than
+    // ticks and labels, which are short.
     std::vector<double> sorted = s.profile;
     std::sort(sorted.rbegin(), sorted.rend());
     const double strong = sorted.size() > 3 ? sorted[2] : (sorted.empty() ? 0 : sorted[0]);
-    s.peaks = profile_peaks(s.profile, std::max(6 * s.noise, 0.2 * strong));
+    s.peaks = profile_peaks(s.profile, std::max(6 * s.noise, 0.25 * strong));
 
     const double width_cols = g.pattern_right - g.pattern_left;
-    const double scale_guess = (s.u_max - s.u_min) / width_cols;
     const std::vector<double> chain = steady_chain(s.peaks, s.profile, 8, 0.5 * r.height);
     if (chain.size() < 2) return s;
+    // Across, the photo's scale is about its scale down the column: the
+    // chain's spacing over the labels' (a camera tilted by 15 degrees
+    // shortens the column by 3.5 %; the dashes' fit finds the rest).
+    double label_spacing = 0;
+    for (std::size_t i = 1; i < g.label_lines.size(); ++i) label_spacing += g.label_lines[i].row - g.label_lines[i - 1].row;
+    label_spacing /= std::max<double>(1, static_cast<double>(g.label_lines.size()) - 1);
+    const double scale_guess = (chain.back() - chain.front()) / static_cast<double>(chain.size() - 1) / label_spacing;
     for (double v : chain) {
         FoundLine line;
         line.v = v;
@@ -309,15 +289,32 @@ LineSearch find_label_lines(const GreyPlane& work, const PitchTestGeometry& g) {
         fit_dashes(s.aligned, g, scale_guess, line);
         s.lines.push_back(line);
     }
+    // A line at either end of the run whose dashes do not repeat like the
+    // others' (the header's text, a margin's edge) is no label line.
+    std::vector<double> scales, contrasts;
+    for (const FoundLine& l : s.lines) scales.push_back(l.scale), contrasts.push_back(l.dash_contrast);
+    const double typical_scale = median_of(scales), typical_contrast = median_of(contrasts);
+    auto dashed = [&](const FoundLine& l) {
+        return std::abs(l.scale / typical_scale - 1) < 0.08 && l.dash_contrast > 0.6 * typical_contrast;
+    };
+    while (!s.lines.empty() && !dashed(s.lines.front())) s.lines.erase(s.lines.begin());
+    while (!s.lines.empty() && !dashed(s.lines.back())) s.lines.pop_back();
+    // A run whose dashes are faint, or whose scale across disagrees with
+    // its spacing down the column, is something else repeating (ticks).
+    if (typical_contrast < 0.35 || std::abs(typical_scale / scale_guess - 1) > 0.1) s.lines.clear();
+    if (s.lines.empty()) return s;
     // Every line's dashes start at the same printed column: each line's left
     // edge is taken in the repeat nearest the lines' median.
     std::vector<double> lefts;
     for (const FoundLine& l : s.lines) lefts.push_back(l.u_left);
     const double middle = median_of(lefts);
+    std::vector<double> rights;
     for (FoundLine& l : s.lines) {
         const double period = g.dash_period * l.scale;
         if (period > 0) l.u_left -= std::round((l.u_left - middle) / period) * period;
+        rights.push_back(l.u_left + width_cols * l.scale);
     }
+    s.u_min = middle, s.u_max = median_of(rights);
     return s;
 }
 

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <tuple>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 namespace lenvra::pitch {
 
@@ -151,15 +150,20 @@ std::optional<MoireFit> fit_moire(const GreyPlane& aligned, const PatternMap& ma
     }
     if (d.size() < 400) return std::nullopt;
 
-    // The background alone, removed for the coarse search.
+    // The background and the drawing grid's own pattern (which does not
+    // depend on the sheet), removed for the coarse search.
     std::vector<double> rest(d.size());
     {
-        Eigen::MatrixXd A(static_cast<int>(d.size()), kBackground);
+        Eigen::MatrixXd A(static_cast<int>(d.size()), kBackground + 4);
         Eigen::VectorXd b(A.rows());
         for (std::size_t i = 0; i < d.size(); ++i) {
             double t[kBackground];
             background_terms(d[i].x, d[i].y, t);
             for (int k = 0; k < kBackground; ++k) A(static_cast<int>(i), k) = t[k];
+            for (int k = 1; k <= 2; ++k) {
+                A(static_cast<int>(i), kBackground + 2 * (k - 1)) = std::cos(kTwoPi * k * d[i].psi);
+                A(static_cast<int>(i), kBackground + 2 * (k - 1) + 1) = std::sin(kTwoPi * k * d[i].psi);
+            }
             b(static_cast<int>(i)) = d[i].value;
         }
         const Eigen::VectorXd c = A.colPivHouseholderQr().solve(b);
@@ -216,30 +220,30 @@ std::optional<MoireFit> fit_moire(const GreyPlane& aligned, const PatternMap& ma
             if (sc > best_score[a]) best_score[a] = sc, best_gamma[a] = -g_max + k * g_step;
         }
     }
-    const int a_best = static_cast<int>(std::max_element(best_score.begin(), best_score.end()) - best_score.begin());
-    Phase ph{p_lo - 0.25 * range - 0.1 + a_best * L_step, 1, 0, best_gamma[a_best], 0};
-    if (std::getenv("DBG_L")) ph.L = std::atof(std::getenv("DBG_L"));
-    if (std::getenv("DBG")) std::fprintf(stderr, "coarse L %g gamma %g\n", ph.L, ph.gamma);
-    if (std::getenv("DBG")) {
-        Eigen::VectorXd tmp;
-        for (double gm = ph.gamma - 0.1; gm <= ph.gamma + 0.1; gm += 0.02) {
-            Phase q = ph; q.gamma = gm;
-            std::fprintf(stderr, "  gamma %g rss %g\n", gm, solve_linear(d, q, tmp));
+    // Starts for the refinement: the search's best cells, each the best
+    // within a tenth of the range around it.
+    std::vector<int> starts;
+    {
+        std::vector<int> order(nL);
+        for (int a = 0; a < nL; ++a) order[a] = a;
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return best_score[x] > best_score[y]; });
+        const int apart = std::max(2, static_cast<int>(0.1 * range / L_step));
+        for (int a : order) {
+            if (starts.size() == 4) break;
+            bool near = false;
+            for (int b : starts) near = near || std::abs(a - b) < apart;
+            if (!near) starts.push_back(a);
         }
     }
-
-    // Levenberg-Marquardt over everything.
+    // Levenberg-Marquardt over everything, from each start; the lowest sum
+    // of squares wins.
     const int m = kPhaseParams + kLinear;
-    Eigen::VectorXd lin;
-    double rss = solve_linear(d, ph, lin);
-    double lambda = 1e-3;
-    Eigen::MatrixXd JtJ(m, m);
-    auto normal_equations = [&](const Phase& p, const Eigen::VectorXd& ln, Eigen::MatrixXd& N, Eigen::VectorXd& Jte) {
+    auto normal_equations = [&](const std::vector<Sample>& data, const Phase& p, const Eigen::VectorXd& ln, Eigen::MatrixXd& N, Eigen::VectorXd& Jte) {
         N.setZero(m, m);
         Jte.setZero(m);
         std::vector<double> J(m);
         double sse = 0;
-        for (const Sample& s : d) {
+        for (const Sample& s : data) {
             const double phi = p.at(s);
             double dphi = 0;
             const double model = model_at(ln, phi, s.x, s.y, s.psi, &dphi);
@@ -259,11 +263,29 @@ std::optional<MoireFit> fit_moire(const GreyPlane& aligned, const PatternMap& ma
             }
         }
         N = N.selfadjointView<Eigen::Upper>();
+        // The registration has the scale across and the columns' lean
+        // nearly right: kappa0 within a few percent of 1, kappa1 and x1
+        // small, held there as if by observations.
+        const double w = static_cast<double>(data.size()) * 1e-4;
+        const double prior[3][3] = {{1, 1.0, 0.02}, {2, 0.0, 0.05}, {4, 0.0, 0.05}};
+        const double value[5] = {p.L, p.k0, p.k1, p.gamma, p.x1};
+        for (const auto& pr : prior) {
+            const int i = static_cast<int>(pr[0]);
+            const double wi = w / (pr[2] * pr[2]);
+            N(i, i) += wi;
+            Jte(i) += wi * (pr[1] - value[i]);
+            sse += wi * (pr[1] - value[i]) * (pr[1] - value[i]);
+        }
         return sse;
     };
-    Eigen::VectorXd Jte(m);
-    for (int it = 0; it < 40; ++it) {
-        rss = normal_equations(ph, lin, JtJ, Jte);
+    auto refine = [&](const std::vector<Sample>& data, Phase ph, int iterations) {
+        Eigen::VectorXd lin;
+        double rss = solve_linear(data, ph, lin);
+        double lambda = 1e-3;
+        Eigen::MatrixXd JtJ(m, m);
+        Eigen::VectorXd Jte(m);
+    for (int it = 0; it < iterations; ++it) {
+        rss = normal_equations(data, ph, lin, JtJ, Jte);
         bool improved = false;
         for (int tries = 0; tries < 8 && !improved; ++tries) {
             Eigen::MatrixXd A = JtJ;
@@ -273,9 +295,14 @@ std::optional<MoireFit> fit_moire(const GreyPlane& aligned, const PatternMap& ma
             Eigen::VectorXd next_lin = lin + step.tail(m - kPhaseParams);
             // The residual with the step taken.
             double sse = 0;
-            for (const Sample& s : d) {
+            for (const Sample& s : data) {
                 const double e = s.value - model_at(next_lin, next.at(s), s.x, s.y, s.psi, nullptr);
                 sse += e * e;
+            }
+            {
+                const double w = static_cast<double>(data.size()) * 1e-4;
+                sse += w / (0.02 * 0.02) * (next.k0 - 1) * (next.k0 - 1) + w / (0.05 * 0.05) * next.k1 * next.k1 +
+                       w / (0.05 * 0.05) * next.x1 * next.x1;
             }
             if (sse < rss) {
                 improved = true;
@@ -289,8 +316,31 @@ std::optional<MoireFit> fit_moire(const GreyPlane& aligned, const PatternMap& ma
         }
         if (!improved) break;
     }
-    rss = normal_equations(ph, lin, JtJ, Jte);
-    if (std::getenv("DBG")) std::fprintf(stderr, "fit L %g k0 %g k1 %g gamma %g x1 %g rss %g n %zu\n", ph.L, ph.k0, ph.k1, ph.gamma, ph.x1, rss, d.size());
+        rss = normal_equations(data, ph, lin, JtJ, Jte);
+        return std::tuple<Phase, Eigen::VectorXd, double>(ph, lin, rss);
+    };
+    Phase ph{};
+    Eigen::VectorXd lin;
+    Eigen::MatrixXd JtJ(m, m);
+    Eigen::VectorXd Jte(m);
+    double rss = 1e300;
+    // Besides the search's best cells, starts spread over the pattern's
+    // range: a weak moiré can lose the search to the noise.
+    for (int k = 0; k < 5; ++k) {
+        const int a = static_cast<int>(((0.25 * range + 0.1) + (0.1 + 0.2 * k) * range) / L_step);
+        if (a >= 0 && a < nL) starts.push_back(a);
+    }
+    // Each start refined briefly on every fourth sample, the best one on all.
+    std::vector<Sample> quarter;
+    for (std::size_t i = 0; i < d.size(); i += 4) quarter.push_back(d[i]);
+    Phase best_start{};
+    for (int a0 : starts) {
+        const Phase start{p_lo - 0.25 * range - 0.1 + a0 * L_step, 1, 0, best_gamma[a0], 0};
+        const auto [end, end_lin, end_rss] = refine(quarter, start, 12);
+        if (end_rss < rss) best_start = end, rss = end_rss;
+    }
+    std::tie(ph, lin, rss) = refine(d, best_start, 40);
+    rss = normal_equations(d, ph, lin, JtJ, Jte);
 
     MoireFit fit;
     fit.samples = static_cast<int>(d.size());
@@ -306,11 +356,6 @@ std::optional<MoireFit> fit_moire(const GreyPlane& aligned, const PatternMap& ma
     // a column of the grid.
     std::vector<double> res(d.size());
     for (std::size_t i = 0; i < d.size(); ++i) res[i] = d[i].value - model_at(lin, ph.at(d[i]), d[i].x, d[i].y, d[i].psi, nullptr);
-    if (std::getenv("DBG")) {
-        FILE* f = std::fopen("/tmp/moire_dump.txt", "w");
-        for (std::size_t i = 0; i < d.size(); ++i) std::fprintf(f, "%d %d %g %g %g %g %g\n", d[i].row, d[i].col, d[i].x, d[i].y, d[i].l, d[i].value, res[i]);
-        std::fclose(f);
-    }
     double cx = 0, cy = 0, c0 = 0;
     for (std::size_t i = 0; i < d.size(); ++i) {
         c0 += res[i] * res[i];

@@ -25,7 +25,7 @@ bool fit_rows(const std::vector<double>& r, const std::vector<double>& v, double
     if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c)) return false;
     double ss = 0;
     for (int i = 0; i < n; ++i) {
-        const double e = m.row_of_v(v[i]) - r[i];
+        const double e = m.row_v(r[i]) - v[i];
         ss += e * e;
     }
     rms_rows = std::sqrt(ss / n);
@@ -44,6 +44,24 @@ double profile_near(const LineSearch& s, double v) {
     for (int k = static_cast<int>(std::floor(v)) - 2; k <= static_cast<int>(std::ceil(v)) + 2; ++k)
         if (k >= 0 && k < n) best = std::max(best, s.profile[k]);
     return best;
+}
+
+// How well row v shows the dashes where the column map puts them: the
+// signed line response matched against white and black dashes, over its
+// absolute sum (about 0.5 on a label line, near 0 elsewhere).
+double dash_match(const GreyPlane& p, const PitchTestGeometry& g, const PatternMap& m, double v) {
+    double match = 0, total = 0;
+    const double width = g.pattern_right - g.pattern_left;
+    const double step = 1 / std::max(m.s0 + m.s1 * v, 1e-3);  // one aligned column
+    for (double X = 0; X < width; X += step) {
+        const double u = m.column_u(g.pattern_left + X, v);
+        if (!p.inside(u, v - 3) || !p.inside(u, v + 3)) continue;
+        const double d = p.sample(u, v) - 0.5 * (p.sample(u, v - 2) + p.sample(u, v + 2));
+        const double in_period = X - std::floor(X / g.dash_period) * g.dash_period;
+        match += (in_period < g.dash_white ? 1 : -1) * d;
+        total += std::abs(d);
+    }
+    return total > 0 ? match / total : 0;
 }
 
 // The ruler's ticks where a map puts them, against rows between them: +1
@@ -107,6 +125,33 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
         return st.empty() ? 0.0 : st[st.size() / 2];
     }());
 
+    // The columns from the dashes of the lines, as straight lines down the photo.
+    auto fit_columns = [&](PatternMap& map) {
+        Eigen::MatrixXd A(static_cast<int>(s.lines.size()), 2);
+        Eigen::VectorXd us(A.rows()), ss(A.rows());
+        int k = 0;
+        for (const FoundLine& f : s.lines) {
+            if (f.scale <= 0) continue;
+            A(k, 0) = 1, A(k, 1) = f.v, us(k) = f.u_left, ss(k) = f.scale, ++k;
+        }
+        if (k < 2) {
+            map.u0 = s.u_min, map.u1 = 0, map.s0 = (s.u_max - s.u_min) / (g.pattern_right - g.pattern_left), map.s1 = 0;
+        } else {
+            const Eigen::MatrixXd Ak = A.topRows(k);
+            const Eigen::Vector2d pu = Ak.colPivHouseholderQr().solve(us.head(k));
+            const Eigen::Vector2d ps = Ak.colPivHouseholderQr().solve(ss.head(k));
+            map.u0 = pu(0), map.u1 = pu(1), map.s0 = ps(0), map.s1 = ps(1);
+        }
+        map.left = g.pattern_left;
+    };
+    PatternMap columns;
+    fit_columns(columns);
+    // The found lines' own dash match, the measure of a line being there.
+    std::vector<double> own;
+    for (const FoundLine& f : s.lines) own.push_back(dash_match(s.aligned, g, columns, f.v));
+    std::sort(own.begin(), own.end());
+    const double dashed = 0.5 * (own.empty() ? 0.0 : own[own.size() / 2]);
+
     // A way of laying the lines on the labels: `shift` is the label of the
     // first found line, which ways that agree share.
     struct Way {
@@ -131,13 +176,15 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
                 reg.line_v.push_back(s.lines[first + i].v);
             }
             if (!fit_rows(r, v, static_cast<double>(g.pattern_rows), reg.map, reg.row_error)) continue;
+            reg.map.u0 = columns.u0, reg.map.u1 = columns.u1, reg.map.s0 = columns.s0, reg.map.s1 = columns.s1;
+            reg.map.left = columns.left;
             double score = n;
             // Every other label line where the map puts it.
             for (int j = 0; j < N; ++j) {
                 if (j >= o && j < o + n) continue;
                 const double vj = reg.map.row_v(label_rows[j]);
                 if (vj < 3 || vj > s.aligned.height - 4) continue;
-                score += profile_near(s, vj) >= threshold ? 1 : -1;
+                score += dash_match(s.aligned, g, reg.map, vj) >= dashed ? 1 : -1;
             }
             // Found lines left out: each is a line the map does not explain.
             const int left_out = n_all - n;
@@ -161,28 +208,16 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
         return best;
     }
 
-    // The columns from the dashes of the lines, as straight lines down the photo.
-    auto fit_columns = [&](Registration& reg) {
-        Eigen::MatrixXd A(static_cast<int>(s.lines.size()), 2);
-        Eigen::VectorXd us(A.rows()), ss(A.rows());
-        int k = 0;
-        for (const FoundLine& f : s.lines) {
-            if (f.scale <= 0) continue;
-            A(k, 0) = 1, A(k, 1) = f.v, us(k) = f.u_left, ss(k) = f.scale, ++k;
-        }
-        if (k < 2) {
-            reg.map.u0 = s.u_min, reg.map.u1 = 0, reg.map.s0 = (s.u_max - s.u_min) / (g.pattern_right - g.pattern_left), reg.map.s1 = 0;
-        } else {
-            const Eigen::MatrixXd Ak = A.topRows(k);
-            const Eigen::Vector2d pu = Ak.colPivHouseholderQr().solve(us.head(k));
-            const Eigen::Vector2d ps = Ak.colPivHouseholderQr().solve(ss.head(k));
-            reg.map.u0 = pu(0), reg.map.u1 = pu(1), reg.map.s0 = ps(0), reg.map.s1 = ps(1);
-        }
-        reg.map.left = g.pattern_left;
-    };
+    // A way whose lines fit the map worse than the best way's is less
+    // likely, by how much worse (a chi-square with the best fit's scatter,
+    // at least 0.02 rows).
+    double best_error = 1e300;
+    for (const Way& w : ways) best_error = std::min(best_error, w.reg.row_error);
+    const double scatter = std::max(best_error, 0.02);
     for (Way& w : ways) {
-        fit_columns(w.reg);
         w.score += 2 * tick_agreement(s, g, w.reg.map);
+        const double e = w.reg.row_error;
+        w.score -= std::min(10.0, 0.5 * static_cast<double>(w.reg.labels.size()) * std::max(0.0, e * e - scatter * scatter) / (scatter * scatter));
     }
     std::sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) { return a.score > b.score; });
     best = ways.front().reg;
@@ -192,7 +227,9 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
             best.margin = ways[0].score - w.score;
             break;
         }
-    if (best.margin < 1) best.refusal = "ambiguous";
+    // The best way must explain what it predicts: at most one predicted
+    // line missing or one found line left out.
+    if (best.margin < 1 || ways[0].score < static_cast<double>(best.labels.size()) - 1) best.refusal = "ambiguous";
     return best;
 }
 

@@ -12,8 +12,9 @@ namespace lenvra::pitch {
 namespace {
 
 // Photos are measured on a plane of about this many pixels across at most:
-// enough for the label lines, and the moiré is smooth.
-constexpr int kWorkSide = 1800;
+// a 12-Mpx photo is halved, enough for the thinnest label lines, and the
+// moiré is smooth.
+constexpr int kWorkSide = 2100;
 
 PitchOutcome refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
@@ -45,8 +46,9 @@ PitchOutcome read_pitch(const Image& photo, const PitchTestGeometry& g) {
                            "with the ruler and the edges above and below it");
         return refused("not the pattern of this job: its label lines do not lie where its geometry puts them");
     }
-    const double row_spacing = std::abs(g.label_lines.size() > 1 ? g.label_lines[1].row - g.label_lines[0].row : 1.0);
-    if (reg.row_error > 0.05 * row_spacing)
+    // The lines must follow one projective map to a fraction of their spacing.
+    const double spacing = std::abs(reg.line_v.back() - reg.line_v.front()) / static_cast<double>(reg.line_v.size() - 1);
+    if (reg.row_error > 0.03 * spacing)
         return refused("not the pattern of this job: its label lines do not lie where its geometry puts them");
 
     const std::optional<MoireFit> fit = fit_moire(search.aligned, reg.map, g);
@@ -58,7 +60,12 @@ PitchOutcome read_pitch(const Image& photo, const PitchTestGeometry& g) {
     // pitch's uncertainty through the change of pitch per row.
     const double row_of = g.row_of_pitch(fit->lpi);
     const double per_row = std::abs(g.pitch_at_row(row_of + 0.5) - g.pitch_at_row(row_of - 0.5));
-    const double uncertainty = std::hypot(fit->uncertainty, reg.row_error * per_row);
+    const double rows_per_v = std::abs(reg.map.row_of_v(reg.map.row_v(row_of) + 0.5) - reg.map.row_of_v(reg.map.row_v(row_of) - 0.5));
+    // Beside the fit's own scatter: what the model leaves out (the print's
+    // and the lens's finer detail), a few thousandths of a label step.
+    const double model_floor = 0.003 * g.label_step + 0.0003;
+    const double uncertainty = std::sqrt(fit->uncertainty * fit->uncertainty +
+                                         std::pow(reg.row_error * rows_per_v * per_row, 2) + model_floor * model_floor);
     if (!std::isfinite(fit->lpi) || contrast < 0.5 || uncertainty > 0.1 * g.label_step) return refused(faint);
 
     const double p_top = g.top_pitch(), p_bottom = g.bottom_pitch();
@@ -73,7 +80,7 @@ PitchOutcome read_pitch(const Image& photo, const PitchTestGeometry& g) {
 
     PitchReading r;
     r.lpi = fit->lpi;
-    r.uncertainty = uncertainty;
+    r.uncertainty = 1.645 * uncertainty;
     r.row = g.pattern_top + row_of;
     r.lines_found = static_cast<int>(reg.labels.size());
     r.moire_contrast = contrast;

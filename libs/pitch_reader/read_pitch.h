@@ -28,7 +28,7 @@ inline constexpr int kMinPhotoSide = 320;
 
 struct PitchReading {
     double lpi = 0;          // on the label scale
-    double uncertainty = 0;  // one standard deviation
+    double uncertainty = 0;  // a 90 % bound: 1.645 standard deviations of the fit
     double row = 0;          // the printed image's row where that pitch is printed
     int lines_found = 0;     // label lines the photo was registered on
     double moire_contrast = 0;  // the moiré's rms amplitude over the fit's residual

@@ -52,8 +52,8 @@ struct Sheet {
 };
 
 struct Camera {
-    int width = 1200;
-    int height = 900;
+    int width = 1600;
+    int height = 1200;
     double height_mm = 400;  // above the sheet
     double tilt_deg = 0;     // optical axis from the vertical, toward the top
     double roll_deg = 0;
