@@ -66,7 +66,9 @@ PitchOutcome read_pitch(const Image& photo, const PitchTestGeometry& g) {
     const double model_floor = 0.003 * g.label_step + 0.0003;
     const double uncertainty = std::sqrt(fit->uncertainty * fit->uncertainty +
                                          std::pow(reg.row_error * rows_per_v * per_row, 2) + model_floor * model_floor);
-    if (!std::isfinite(fit->lpi) || contrast < 0.5 || uncertainty > 0.1 * g.label_step) return refused(faint);
+    // A reading whose 90 % bound passes a tenth of a label step says less
+    // than the labels themselves.
+    if (!std::isfinite(fit->lpi) || contrast < 0.5 || 1.645 * uncertainty > 0.1 * g.label_step) return refused(faint);
 
     const double p_top = g.top_pitch(), p_bottom = g.bottom_pitch();
     const bool rising = p_bottom > p_top;  // the pitch grows down the pattern

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lens_model/lens_sheet.h"
 #include "pattern/final_image_plan.h"
 #include "pattern/pattern_preflight.h"
 #include "pattern/view_sequence.h"
@@ -153,8 +154,15 @@ Image photograph(const PatternPrint& print, const Sheet& sheet, const Camera& ca
     const Pinhole p = aim(print, sheet, cam);
     const double t = sheet.thickness_mm, ppmm = print.geometry.ppi / 25.4;
     const double half_w = print.image.width() / ppmm / 2, half_h = print.image.height() / ppmm / 2;
-    const double pitch = 25.4 / sheet.lpi;
     const double ca = std::cos(sheet.angle_deg * kDeg), sa = std::sin(sheet.angle_deg * kDeg);
+    // The lens model across the lenses, mm from the print's left edge, for a
+    // viewer at the camera's height above the sheet with its foot below the
+    // camera.
+    const LensSheet lenses{.lpi = sheet.lpi, .thickness_mm = sheet.thickness_mm, .index = sheet.index,
+                           .direction = LensDirection::Vertical, .angle_deg = sheet.angle_deg,
+                           .offset = sheet.phase, .aperture = sheet.aperture};
+    const LensView view(lenses, Viewer{.angle_deg = 0, .distance_mm = cam.height_mm, .reference_mm = p.centre.x + half_w});
+    const double half_aperture = sheet.aperture * view.pitch_mm() / 2 / ca;
     const int W = cam.width, H = cam.height;
     std::vector<double> light(static_cast<std::size_t>(W) * H);
     const double diag = std::hypot(W / 2.0, H / 2.0);
@@ -170,18 +178,19 @@ Image photograph(const PatternPrint& print, const Sheet& sheet, const Camera& ca
                     const double X = p.centre.x + s * d.x, Y = p.centre.y + s * d.y;
                     double refl = 0.25;  // the table around the print
                     if (std::abs(X) < half_w && std::abs(Y) < half_h) {
-                        // The lens under (X, Y) and its centre, across the lenses.
-                        const double xi = X * ca + Y * sa;
-                        const double k = std::floor(xi / pitch + sheet.phase);
-                        const double xi_c = (k + 0.5 - sheet.phase) * pitch;
-                        const double bx = X + (xi_c - xi) * ca, by = Y + (xi_c - xi) * sa;
-                        // Along the ray through the sheet, paraxially.
-                        const double ox = t / sheet.index * d.x / -d.z, oy = t / sheet.index * d.y / -d.z;
+                        // Across the lenses, the point the lens under (X, Y)
+                        // shows (taken along the print's row, as the lens
+                        // model does); along them, the ray's shift through
+                        // the sheet.
+                        const double across = X + half_w;
+                        const double u = half_w + X * ca + Y * sa;
+                        const double seen = view.seen_position(view.lens_at(u));
+                        const double qx0 = across + (seen - u) / ca - half_w;
+                        const double qy = Y + t / sheet.index * d.y / -d.z;
                         double acc = 0;
                         int n = 0;
-                        for (double a : {-1.0 / 3, 0.0, 1.0 / 3}) {
-                            const double off = a * sheet.aperture / 2 * pitch;
-                            const double qx = bx + ox + off * ca, qy = by + oy + off * sa;
+                        for (double a : {-2.0 / 3, 0.0, 2.0 / 3}) {
+                            const double qx = qx0 + a * half_aperture;
                             const double value = print_at(print.image, (qx + half_w) * ppmm - 0.5, (qy + half_h) * ppmm - 0.5);
                             if (value >= 0) acc += value, ++n;
                         }
