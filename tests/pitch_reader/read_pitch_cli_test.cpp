@@ -3,11 +3,11 @@
 #include "pattern_readpitch_cli/read_pitch_cli.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 class ReadPitchCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new fs::path(fs::temp_directory_path() / ("lenvra_read_pitch_" + std::to_string(getpid())));
+        folder_ = new fs::path(fs::temp_directory_path() / ("lenvra_read_pitch_" + std::to_string(std::random_device{}())));
         fs::create_directories(*folder_);
         PrintJob job;
         job.ppi = 300, job.lpic = 60, job.scale = 0.3, job.fw = 100, job.fh = 70;
