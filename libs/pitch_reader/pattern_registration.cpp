@@ -221,6 +221,22 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     }
     std::sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) { return a.score > b.score; });
     best = ways.front().reg;
+    // The dashes give the left edge only up to a whole dash period; the
+    // ruler's ticks, which start at the right edge, are where the right
+    // repeat puts them, and nowhere else.
+    {
+        const double period = g.dash_period * (best.map.s0 + best.map.s1 * s.aligned.height / 2.0);
+        double best_agreement = tick_agreement(s, g, best.map);
+        PatternMap chosen = best.map;
+        for (int m = -2; m <= 2; ++m) {
+            if (m == 0) continue;
+            PatternMap moved = best.map;
+            moved.u0 += m * period;
+            const double a = tick_agreement(s, g, moved);
+            if (a > 0.2 && a > best_agreement + 0.15) best_agreement = a, chosen = moved;
+        }
+        best.map = chosen;
+    }
     best.margin = ways[0].score;
     for (const Way& w : ways)
         if (w.shift != ways[0].shift) {
