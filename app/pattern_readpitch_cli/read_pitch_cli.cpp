@@ -11,7 +11,7 @@
 #include "getjob/job_checks.h"
 #include "getjob/job_file.h"
 #include "image/codecs.h"
-#include "image/exif_orientation.h"
+#include "image/photo_file.h"
 #include "pattern/pattern_form.h"
 #include "pattern/pattern_preflight.h"
 #include "pattern_readpitch_cli/debug_image.h"
@@ -61,7 +61,7 @@ int run_read_pitch_cli(const std::vector<std::string>& args, std::ostream& out, 
     bool json = false;
     CLI::App& app = command.app();
     app.add_option("PHOTO", photo_path,
-                   cli::wrap_words("the photo: JPEG (turned upright by its Exif orientation), PNG or TIFF, the whole "
+                   cli::wrap_words("the photo: HEIC, JPEG (turned upright by its Exif orientation), PNG or TIFF, the whole "
                                    "pattern in the frame, lens lines vertical, taken straight on from the distance "
                                    "the print will be seen from"))
         ->required();
@@ -77,7 +77,7 @@ int run_read_pitch_cli(const std::vector<std::string>& args, std::ostream& out, 
     try {
         const pitch::PitchTestGeometry geometry = job_geometry(job_file);
         const std::filesystem::path photo_file = utf8_path(photo_path);
-        const Image photo = upright(open_image(photo_file), jpeg_exif_orientation(photo_file));
+        const Image photo = open_photo(photo_file);
         const pitch::PitchOutcome outcome = pitch::read_pitch(photo, geometry);
         if (!outcome.reading) {
             err << "Error: " << outcome.refusal << '\n';

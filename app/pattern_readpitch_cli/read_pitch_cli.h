@@ -3,8 +3,9 @@
 //
 //   lenvra-read-pitch PHOTO --job JOB.txt [--json] [--debug-image OUT.png]
 //
-// PHOTO is a JPEG (turned upright by its Exif orientation), PNG or TIFF file,
-// read with the image readers' limits; JOB.txt the job file the pattern was
+// PHOTO is a HEIC (HEIF) file, as phones take them, or a JPEG (turned upright
+// by its Exif orientation), PNG or TIFF file, read with the image readers'
+// limits (open_photo); JOB.txt the job file the pattern was
 // made from, read and checked as lenvra-pattern reads it, its geometry worked
 // out by the same preflight. On success one line on standard output,
 //   "60.117 lpi ± 0.004 (as seen from the camera's distance)"

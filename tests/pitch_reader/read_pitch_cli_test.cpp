@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
@@ -13,6 +14,7 @@
 
 #include "image/codecs.h"
 #include "image/exif_orientation.h"
+#include "image/heic_read.h"
 #include "support/photo/pitch_photo.h"
 
 namespace lenvra::test {
@@ -106,6 +108,36 @@ TEST_F(ReadPitchCli, TurnsAJpegByItsExifOrientation) {
     const Run r = run({file("turned.jpg").string(), "--job", file("job.txt").string(), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NEAR(nlohmann::json::parse(r.out).at("lpi").get<double>(), truth_, 0.03);
+}
+
+// Phones keep their photos as HEIC.
+TEST_F(ReadPitchCli, ReadsAHeicPhoto) {
+    if (!heif_supported()) GTEST_SKIP() << "this build reads no HEIF files";
+    write_heic(*photo_, file("photo.heic"), 90);
+    const Run r = run({file("photo.heic").string(), "--job", file("job.txt").string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(nlohmann::json::parse(r.out).at("lpi").get<double>(), truth_, 0.03);
+}
+
+// A HEIC file whose header claims an image far beyond the pixel limit is
+// refused from its header, before anything is decoded.
+TEST_F(ReadPitchCli, RefusesAHeicBombFromItsHeader) {
+    if (!heif_supported()) GTEST_SKIP() << "this build reads no HEIF files";
+    write_heic(Image(64, 48, Mode::RGB, kWhite), file("small.heic"), 50);
+    std::ifstream in(file("small.heic"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Every image's spatial extent: version and flags, then the width and
+    // height, big-endian.
+    const std::string huge{"\x00\x01\x86\xa0\x00\x01\x86\xa0", 8};  // 100000 x 100000
+    int patched = 0;
+    for (std::size_t ispe = bytes.find("ispe"); ispe != std::string::npos; ispe = bytes.find("ispe", ispe + 4))
+        bytes.replace(ispe + 8, 8, huge), ++patched;
+    ASSERT_GT(patched, 0);
+    write_bytes(file("bomb.heic"), bytes);
+    const Run r = run({file("bomb.heic").string(), "--job", file("job.txt").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: cannot open image \"" + file("bomb.heic").string() + "\": ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST_F(ReadPitchCli, RefusesInOneLineWithStatusOne) {

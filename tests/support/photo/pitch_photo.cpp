@@ -1,6 +1,9 @@
 #include "support/photo/pitch_photo.h"
 
 #include <jpeglib.h>
+#ifdef LENVRA_TEST_HEIC
+#include <libheif/heif.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -247,5 +250,41 @@ std::string jpeg_bytes(const Image& rgb, int quality) {
     std::free(buffer);
     return bytes;
 }
+
+#ifdef LENVRA_TEST_HEIC
+void write_heic(const Image& rgb, const std::filesystem::path& path, int quality) {
+    if (rgb.mode() != Mode::RGB) throw std::invalid_argument("write_heic takes an RGB image");
+    auto check = [](heif_error e) {
+        if (e.code != heif_error_Ok) throw std::runtime_error(std::string("libheif: ") + e.message);
+    };
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    try {
+        check(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder));
+        check(heif_encoder_set_lossy_quality(encoder, quality));
+        check(heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image));
+        check(heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8));
+        int stride = 0;
+        std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy(rgb.row(y), rgb.row(y) + rgb.row_bytes(), plane + static_cast<std::size_t>(y) * stride);
+        check(heif_context_encode_image(ctx, image, encoder, nullptr, nullptr));
+        check(heif_context_write_to_file(ctx, path.string().c_str()));
+    } catch (...) {
+        if (image) heif_image_release(image);
+        if (encoder) heif_encoder_release(encoder);
+        heif_context_free(ctx);
+        throw;
+    }
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(ctx);
+}
+#else
+void write_heic(const Image&, const std::filesystem::path&, int) {
+    throw std::runtime_error("this build has no libheif to write HEIC files with");
+}
+#endif
 
 }  // namespace lenvra::test

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "image/image.h"
@@ -80,5 +81,10 @@ Image photograph(const PatternPrint& print, const Sheet& sheet, const Camera& ca
 
 // The photo's JPEG file bytes, for tests of the file readers.
 std::string jpeg_bytes(const Image& rgb, int quality);
+
+// The photo written as a HEIC file (HEVC through libheif), as phones keep
+// them. Throws std::runtime_error when libheif cannot encode or the build
+// has none.
+void write_heic(const Image& rgb, const std::filesystem::path& path, int quality);
 
 }  // namespace lenvra::test
