@@ -180,7 +180,7 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     double best_mag = -1, best_scale = scale_guess, best_phase = 0;
     for (int d = 2; d <= 2; ++d) {
         const std::vector<double> prof = along_line(p, line.v, u0, u1, d);
-        for (double s = 0.9 * scale_guess; s <= 1.12 * scale_guess; s *= 1.002) {
+        for (double s = scale_guess; s <= scale_guess; s += 1) {  // the phase at the column's scale
             const double period = g.dash_period * s;
             std::complex<double> acc = 0;
             for (std::size_t i = 0; i < prof.size(); ++i)
@@ -230,7 +230,7 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     };
     const double rough_left = best_left, rough_scale = best_scale;
     best_score = -1e300;
-    for (double sc = 0.92 * rough_scale; sc <= 1.08 * rough_scale; sc += 0.001 * rough_scale)
+    for (double sc = 0.88 * rough_scale; sc <= 1.12 * rough_scale; sc += 0.001 * rough_scale)
         for (double left = rough_left - 0.5 * period; left <= rough_left + 0.5 * period; left += 0.5) {
             double score = 0;
             for (double X = 0; X < width_cols; X += g.dash_period) {
