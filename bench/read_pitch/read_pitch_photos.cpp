@@ -5,11 +5,13 @@
 //   read_pitch_photos FOLDER
 //
 // FOLDER gets, per case, NAME.jpg, NAME.txt (its job file) and a line
-// "NAME TRUE_LPI TOLERANCE" in truth.txt.
+// "NAME TRUE_LPI TOLERANCE" in truth.txt; and two photos of something else,
+// blank.jpg (a blank page) and noise.jpg, as large.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "support/photo/pitch_photo.h"
@@ -59,5 +61,12 @@ int main(int argc, char** argv) {
         truth << line;
         std::fprintf(stderr, "%s", line);
     }
+    lenvra::Image blank(4000, 3000, lenvra::Mode::RGB, lenvra::Color::grey(230));
+    std::ofstream(folder / "blank.jpg", std::ios::binary) << jpeg_bytes(blank, 90);
+    std::mt19937 rng(1);
+    lenvra::Image noise(4000, 3000, lenvra::Mode::RGB);
+    for (int y = 0; y < noise.height(); ++y)
+        for (std::size_t i = 0; i < noise.row_bytes(); ++i) noise.row(y)[i] = static_cast<std::uint8_t>(rng() & 0xff);
+    std::ofstream(folder / "noise.jpg", std::ios::binary) << jpeg_bytes(noise, 90);
     return 0;
 }

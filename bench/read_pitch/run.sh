@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # lenvra-read-pitch on simulated 12-Mpx phone photos (4000 x 3000 JPEG) of
 # printed pitch tests: the reading against the truth, wall time and peak
-# memory (maximum resident set) of each run, on two cores.
+# memory (maximum resident set) of each run, on two cores; then photos it
+# must refuse (a blank page, noise, another job's pattern), timed the same.
 #
 #   bash bench/read_pitch/run.sh [BUILD_DIR]
 #
@@ -32,3 +33,12 @@ while read -r name truth tolerance; do
     fi
     printf '%-24s %10s %10s %8s %8s %9d\n' "$name" "$truth" "$lpi" "$error" "$seconds" $((kib / 1024))
 done <"$work/truth.txt"
+
+printf '\n%-40s %8s %9s  %s\n' "refused photo" seconds "peak MiB" message
+job="$work/p300_60_edge_bright.txt"
+for photo in blank noise p720_60_center_bright; do
+    stats="$work/$photo.refused.time"
+    message=$(taskset -c 0,1 /usr/bin/time -f '%e %M' -o "$stats" "$exe" "$work/$photo.jpg" --job "$job" 2>&1 || true)
+    read -r seconds kib < <(tail -n 1 "$stats")
+    printf '%-40s %8s %9d  %s\n' "$photo.jpg with p300_60_edge_bright.txt" "$seconds" $((kib / 1024)) "$message"
+done
