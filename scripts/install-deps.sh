@@ -17,6 +17,8 @@ packages=(
   libtiff-dev libtiff-tools zlib1g-dev libisal-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # animated previews (lenvra-preview --animate: animated WebP)
   libwebp-dev
+  # phones' HEIC photos for lenvra-read-pitch (and the tests' encoder of them)
+  libheif-dev
   # homography, logging
   libeigen3-dev libspdlog-dev
   # desktop program (Qt 6 Widgets), its interface font (a proportional sans),

@@ -31,8 +31,8 @@ stage=$build/installer/stage
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/examples" "$stage/licenses"
 cp "$build/app/pattern_desktop/lenvra.exe" "$build/app/interlace_desktop/lenvra-interlace-gui.exe" \
-   "$build/app/pattern_cli/lenvra-pattern.exe" "$build/app/interlace_cli/lenvra-interlace.exe" \
-   "$build/app/preview_cli/lenvra-preview.exe" "$stage/"
+   "$build/app/pattern_cli/lenvra-pattern.exe" "$build/app/pattern_readpitch_cli/lenvra-read-pitch.exe" \
+   "$build/app/interlace_cli/lenvra-interlace.exe" "$build/app/preview_cli/lenvra-preview.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 cp "$qt_prefix"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"

@@ -34,6 +34,7 @@ function(lenvra_windows_resources target file description)
 endfunction()
 
 lenvra_windows_resources(lenvra-pattern lenvra-pattern.exe "Lenvra pitch-test pattern (command line)")
+lenvra_windows_resources(lenvra-read-pitch lenvra-read-pitch.exe "Lenvra pitch reading from a photo (command line)")
 lenvra_windows_resources(lenvra-interlace lenvra-interlace.exe "Lenvra interlacing (command line)")
 lenvra_windows_resources(lenvra-preview lenvra-preview.exe "Lenvra print preview (command line)")
 lenvra_windows_resources(lenvra lenvra.exe "Lenvra pitch-test pattern")

@@ -5,7 +5,9 @@
 #   check_layers.sh ROOT app        inside app/, a shared folder (job/ and the
 #                                   *_common/ folders) includes no job's folder,
 #                                   and a job's folders (JOB/, JOB_cli/,
-#                                   JOB_desktop/) include no other job's
+#                                   JOB_desktop/, and JOB_NAME_cli/ or
+#                                   JOB_NAME_desktop/ for a further program of
+#                                   job JOB) include no other job's
 set -euo pipefail
 root=$1
 layer=${2:-contracts}
@@ -20,12 +22,22 @@ above_names() {
     done | sort -u
 }
 
+# The job a program folder NAME_cli or NAME_desktop belongs to: NAME when
+# app/NAME/ exists (or no shorter name is a job), else the longest of its
+# leading "_"-separated parts that is a job folder: pattern_readpitch_cli/
+# is a further program of job pattern.
+program_job() {
+    local name=$1 base=$1
+    while [[ ! -d $root/app/$base && $base == *_* ]]; do base=${base%_*}; done
+    if [[ -d $root/app/$base ]]; then echo "$base"; else echo "$name"; fi
+}
+
 # The app folder's role: "shared", or the job it belongs to.
 app_role() {
     case $1 in
         job | *_common) echo shared ;;
-        *_cli) echo "${1%_cli}" ;;
-        *_desktop) echo "${1%_desktop}" ;;
+        *_cli) program_job "${1%_cli}" ;;
+        *_desktop) program_job "${1%_desktop}" ;;
         *) echo "$1" ;;
     esac
 }

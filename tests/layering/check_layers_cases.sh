@@ -13,7 +13,8 @@ make_tree() {
     local t=$1 d
     rm -rf "$t"
     for d in contracts/image libs/lens app/job app/cli_common app/desktop_common app/pattern app/pattern_cli \
-             app/pattern_desktop app/interlace app/interlace_cli app/read_pitch app/read_pitch_cli; do
+             app/pattern_desktop app/interlace app/interlace_cli app/read_pitch app/read_pitch_cli \
+             app/pattern_readpitch_cli; do
         mkdir -p "$t/$d"
         printf '#pragma once\n' >"$t/$d/$(basename "$d")_part.h"
     done
@@ -25,6 +26,9 @@ make_tree() {
         >>"$t/app/pattern_desktop/pattern_desktop_part.h"
     printf '#include "job/job_part.h"\n#include "lens/lens_part.h"\n' >>"$t/app/interlace/interlace_part.h"
     printf '#include "read_pitch/read_pitch_part.h"\n' >>"$t/app/read_pitch_cli/read_pitch_cli_part.h"
+    # A further program of the pattern job.
+    printf '#include "pattern/pattern_part.h"\n#include "pattern_cli/pattern_cli_part.h"\n' \
+        >>"$t/app/pattern_readpitch_cli/pattern_readpitch_cli_part.h"
 }
 
 run_all() {  # 0 when every layer passes
@@ -51,6 +55,8 @@ cases=(
     "app/interlace_cli/interlace_cli_part.h|pattern_cli/pattern_cli_part.h"  # program -> other program
     "app/pattern/pattern_part.h|interlace_cli/interlace_cli_part.h"     # job -> other job's program
     "app/read_pitch_cli/read_pitch_cli_part.h|pattern/pattern_part.h"   # a job named with "_"
+    "app/pattern_readpitch_cli/pattern_readpitch_cli_part.h|interlace/interlace_part.h"  # a further program -> other job
+    "app/interlace/interlace_part.h|pattern_readpitch_cli/pattern_readpitch_cli_part.h"  # job -> other job's further program
 )
 failed=0
 for c in "${cases[@]}"; do

@@ -26,6 +26,8 @@ done < <(cd "$prefix" && find . -type f | sed 's#^\./##' | sort)
 need() { [[ -f $prefix/$1 ]] || problem "missing: $1"; }
 need bin/lenvra-pattern
 need share/man/man1/lenvra-pattern.1.gz
+need bin/lenvra-read-pitch
+need share/man/man1/lenvra-read-pitch.1.gz
 need share/doc/lenvra/README.md
 need share/doc/lenvra/copyright
 need share/doc/lenvra/examples/pattern_job.txt
@@ -35,7 +37,7 @@ need share/doc/lenvra/examples/interlace_job.txt
 for frame in 01 02 03 04 05 06 07 08 09 10 11 12; do need share/doc/lenvra/examples/sequence/$frame.png; done
 need bin/lenvra-preview
 need share/man/man1/lenvra-preview.1.gz
-for program in lenvra-pattern lenvra-interlace lenvra-preview; do
+for program in lenvra-pattern lenvra-read-pitch lenvra-interlace lenvra-preview; do
     [[ -x $prefix/bin/$program ]] || problem "bin/$program is not executable"
 done
 
