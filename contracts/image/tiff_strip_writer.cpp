@@ -43,6 +43,19 @@ struct PackedStrip {
     std::size_t size = 0;
 };
 
+// igzip's vector code returns with the upper halves of the vector registers
+// in use; until they are cleared, every SSE instruction the thread runs after
+// it waits on them, which made the drawing of the next band twice as slow.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void clear_avx_upper() { __builtin_ia32_vzeroupper(); }
+void clear_upper_registers() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) clear_avx_upper();
+}
+#else
+void clear_upper_registers() {}
+#endif
+
 // One thread's compressor: igzip's stream state and the level's buffer, both
 // large, so made once per thread and reused for every strip.
 class StripCompressor {
@@ -71,7 +84,9 @@ public:
         s.avail_in = static_cast<std::uint32_t>(size);
         s.next_out = out.bytes.get();
         s.avail_out = static_cast<std::uint32_t>(out.capacity);
-        if (isal_deflate_stateless(&s) != COMP_OK) return false;
+        const bool ok = isal_deflate_stateless(&s) == COMP_OK;
+        clear_upper_registers();
+        if (!ok) return false;
         out.size = s.total_out;
         return true;
     }
