@@ -77,6 +77,15 @@ void RowInterlacer::lay(std::uint8_t* out, const std::uint8_t* const* rows, cons
                 ++i;
             }
         }
+    } else if (ch == 4 && cpw_ == 1) {
+        // RGBA or ink views at one column per view: one 4-byte copy per slot.
+        for (std::int64_t s = full_begin_; s < full_end_; ++s, o += 4) {
+            std::memcpy(o, pixel(i, j), 4);
+            if (++j == nim) {
+                j = 0;
+                ++i;
+            }
+        }
     } else {
         for (std::int64_t s = full_begin_; s < full_end_; ++s) {
             const std::uint8_t* p = pixel(i, j);
