@@ -11,6 +11,7 @@
 #include "desktop_common/job_loop.h"
 #include "desktop_common/startup.h"
 #include "paths/paths.h"
+#include "pitch_reading_common/pitch_test_photo.h"
 #include "toolkit/window_toolkit.h"
 
 namespace lenvra::interlace_desktop {
@@ -47,10 +48,15 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
 // cancelled dialog does; "Image saved to <path>" follows a
 // save, "Image not saved." a cancelled dialog. The job folder is remembered
 // only from a job file opened or saved.
-desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures = {});
+// With a `read_pitch` the lens pitch field has the button "From photo…"
+// (pitch_from_photo.h), which reads the pitch with it: its photo dialog
+// starts in `pictures`, its job file dialog in the remembered job folder.
+desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures = {},
+                                          pitchreading::PhotoPitchReader read_pitch = {});
 
 // Start-up, the loop, and the main window destroyed when it returns; the
 // pictures folder is the platform's for the start's environment.
-void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start);
+void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start,
+                           pitchreading::PhotoPitchReader read_pitch = {});
 
 }  // namespace lenvra::interlace_desktop
