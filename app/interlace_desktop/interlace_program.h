@@ -19,7 +19,9 @@ namespace lenvra::interlace_desktop {
 inline constexpr const char* kTitle = "Lenvra Interlace";
 inline constexpr const char* kLogName = "Lenvra_interlace.log";
 inline constexpr const char* kPathsName = "Lenvra_interlace_paths.txt";
-inline constexpr int kWindowWidth = 380;
+// Wide enough for the lens pitch's entry and its "From photo…" button
+// beside it.
+inline constexpr int kWindowWidth = 480;
 inline constexpr int kWindowHeight = 780;
 
 // The remembered folders: the last sequence folder, job folder and output folder.
@@ -35,7 +37,7 @@ PathsRecord default_paths();
 desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
                                          const JobRecord& start = {});
 
-// The program: "Lenvra Interlace", its log and paths files, a 380 x 780
+// The program: "Lenvra Interlace", its log and paths files, a 480 x 780
 // window. Changed values are offered for saving as a job file once the job
 // has checked them, the folder and the images' headers, before any pixel. A
 // job refused for its values, its size or its images shows its error box and

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "desktop_qt/qt_driver.h"
 #include "getjob/getjob.h"
@@ -113,7 +114,7 @@ TEST(InterlaceFormQt, TheActionButtonIsBesideItsFieldAndReachedWithTab) {
     QtToolkit tk;
     std::shared_ptr<Window> root = tk.create_main_window();
     root->show();
-    root->set_geometry("380x780+0+0");
+    root->set_geometry("480x780+0+0");  // Lenvra Interlace's window
     UserDriver user;
     testing::TempFolder dir;
     FormDescription form = interlace_form();
@@ -153,11 +154,14 @@ TEST(InterlaceFormQt, TheActionButtonIsBesideItsFieldAndReachedWithTab) {
         EXPECT_LE(button->x() + button->width(), lpic->parentWidget()->width());
         EXPECT_NEAR(button->geometry().center().y(), lpic->geometry().center().y(), 3);
         EXPECT_GE(button->width(), button->sizeHint().width());  // its caption whole
+        EXPECT_GE(lpic->width(), lpic->fontMetrics().horizontalAdvance("000.000") + 8);  // room for a pitch
         lpic->setFocus();
         QTest::keyClicks(lpic, "61");
         QTest::keyClick(lpic, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), button);
-        QTest::keyClick(button, Qt::Key_Space);  // opens the screen; the next step answers it
+        EXPECT_EQ(lpic->window()->focusWidget(), button);
+        // Pressed after this step: its screen waits in a nested loop, which
+        // the next step answers.
+        QTimer::singleShot(0, button, [button] { QTest::keyClick(button, Qt::Key_Space); });
         return true;
     });
     user.then([] {
@@ -174,7 +178,7 @@ TEST(InterlaceFormQt, TheActionButtonIsBesideItsFieldAndReachedWithTab) {
         // Tab goes on from the button to the next field.
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), testing::entry_of("Printing density (pixels/inch)"));
+        EXPECT_EQ(button->window()->focusWidget(), testing::entry_of("Printing density (pixels/inch)"));
         QTest::mouseClick(testing::visible_with_text<QPushButton>("Quit"), Qt::LeftButton);
         return true;
     });
