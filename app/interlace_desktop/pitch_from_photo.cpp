@@ -15,7 +15,7 @@ namespace {
 
 // Phones and cameras write their extensions in either case.
 const std::vector<FileType> kPhotoTypes = {
-    {"photos", "*.jpg *.jpeg *.png *.tif *.tiff *.heic *.heif *.JPG *.JPEG *.PNG *.TIF *.TIFF *.HEIC *.HEIF"},
+    {"JPEG, PNG, TIFF or HEIC photos", "*.jpg *.jpeg *.png *.tif *.tiff *.heic *.heif *.JPG *.JPEG *.PNG *.TIF *.TIFF *.HEIC *.HEIF"},
     {"all files", "*"},
 };
 
@@ -44,7 +44,7 @@ FieldAction pitch_from_photo(pitchreading::PhotoPitchReader reader, std::string 
         const std::string job =
             tk.open_file({call.parent, job_folder, "Open the pattern's job file", {{"text files", ".txt"}}, {}});
         if (job.empty()) return std::nullopt;
-        call.progress("Reading the pitch from the photo\u2026");
+        call.progress("Reading the photo\u2026");
         pitchreading::PhotoReading reading;
         try {
             reading = reader(utf8_path(photo), utf8_path(job));

@@ -15,7 +15,7 @@ inline constexpr const char* kFromPhoto = "From photo\u2026";
 // ("Open the photo of the pitch test", starting in `photo_folder`: JPEG,
 // PNG, TIFF and HEIC files, or any file), then one for the pattern's job
 // file ("Open the pattern's job file", starting in `job_folder`), then
-// "Reading the pitch from the photo…" while `reader` reads, then the
+// "Reading the photo…" in the form while `reader` reads, then the
 // reading's screen: its line ("60.117 lpi ± 0.004 (as seen from the
 // camera's distance)") over the photo with what was found drawn on it, OK
 // and Cancel. OK gives the pitch as the line writes it ("60.117"); Cancel,

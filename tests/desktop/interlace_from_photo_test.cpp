@@ -142,7 +142,7 @@ TEST_F(FromPhoto, OkFillsTheFieldWithTheReading) {
     // The progress is drawn in the form while the photo is read.
     bool progress_drawn = false;
     for (const auto& e : tk.of_kind(Kind::Redraw))
-        progress_drawn = progress_drawn || e.text.find("Reading the pitch from the photo\u2026") != std::string::npos;
+        progress_drawn = progress_drawn || e.text.find("Reading the photo\u2026") != std::string::npos;
     EXPECT_TRUE(progress_drawn);
 }
 

@@ -123,7 +123,12 @@ std::function<void()> action_handler(WindowToolkit& tk, const FieldAction& actio
     return [&tk, action, field, progress, parent = root.handle(), form_frame] {
         const auto show = [progress, form_frame](const std::string& text) {
             progress->set(text);
-            if (auto f = form_frame.lock()) f->redraw_now();
+            // The action's dialogs have just closed: what they covered is
+            // drawn again before the action computes.
+            if (auto f = form_frame.lock()) {
+                f->update();
+                f->redraw_now();
+            }
         };
         std::optional<std::string> text;
         try {
