@@ -77,6 +77,7 @@ protected:
         if (!photo.empty()) tk.paths.push_back(job);
         tk.previews.push_back([this, answer](const PreviewScreen& screen) {
             shown = screen;
+            shown_print = screen.print ? screen.print->width() : 0;  // the picture lives while it is shown
             picture = screen.render({.width = 400, .height = 300});
             return answer;
         });
@@ -90,6 +91,7 @@ protected:
     }
 
     PreviewScreen shown;
+    int shown_print = 0;  // the width of the screen's picture
     Image picture;
 
     static testing::TempFolder* folder_;
@@ -134,8 +136,7 @@ TEST_F(FromPhoto, OkFillsTheFieldWithTheReading) {
     EXPECT_EQ(after, m[1].str());
     EXPECT_NEAR(std::stod(after), truth_, 0.03);
     EXPECT_EQ(shown.accept_label, "OK");
-    ASSERT_NE(shown.print, nullptr);
-    EXPECT_GT(shown.print->width(), 0);
+    EXPECT_GT(shown_print, 0);
     EXPECT_LE(picture.width(), 400);
     EXPECT_LE(picture.height(), 300);
 

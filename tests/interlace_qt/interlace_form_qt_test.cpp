@@ -148,12 +148,15 @@ TEST(InterlaceFormQt, TheActionButtonIsBesideItsFieldAndReachedWithTab) {
         QLineEdit* lpic = testing::entry_of("Lens pitch (lenses/inch)");
         button = testing::visible_with_text<QPushButton>(QString::fromUtf8("From photo\u2026"));
         if (!lpic || !button) return false;
+        // Measured once the window has been laid out: the scroll frame
+        // gives its rows their width a few events later.
+        QTest::qWait(200);
         // In the field's row, right of the entry, level with it.
         EXPECT_EQ(button->parentWidget(), lpic->parentWidget());
         EXPECT_GE(button->x(), lpic->x() + lpic->width());
         EXPECT_LE(button->x() + button->width(), lpic->parentWidget()->width());
         EXPECT_NEAR(button->geometry().center().y(), lpic->geometry().center().y(), 3);
-        EXPECT_GE(button->width(), button->sizeHint().width());  // its caption whole
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "row " << lpic->parentWidget()->width() << " window " << lpic->window()->width() << " label " << lpic->parentWidget()->findChild<QLabel*>()->width();  // its caption whole
         EXPECT_GE(lpic->width(), lpic->fontMetrics().horizontalAdvance("000.000") + 8);  // room for a pitch
         lpic->setFocus();
         QTest::keyClicks(lpic, "61");
