@@ -11,6 +11,7 @@
 #include "interlace/interlace_job.h"
 #include "interlace/run_interlace_job.h"
 #include "interlace_desktop/interlace_preview.h"
+#include "interlace_desktop/pitch_from_photo.h"
 #include "job/job_refused.h"
 #include "platform/pictures_folder.h"
 
@@ -114,7 +115,8 @@ desktop::JobEnd run_job(const JobResult& submitted, desktop::JobPass& pass, cons
 
 }  // namespace
 
-desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures) {
+desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures,
+                                          pitchreading::PhotoPitchReader read_pitch) {
     desktop::DesktopProgram p;
     p.name = kTitle;
     p.log_name = kLogName;
@@ -126,7 +128,8 @@ desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures)
     // The values of a refused job, shown by the next form, as are those of a
     // form that went back without a submit (its folder dialog cancelled).
     auto refused = std::make_shared<JobRecord>();
-    p.form = [refused](const PathsRecord& paths, const std::string& OS, const JobRecord& unsubmitted) {
+    p.form = [refused, pictures, read_pitch](const PathsRecord& paths, const std::string& OS,
+                                             const JobRecord& unsubmitted) {
         JobRecord start = *refused;
         for (const auto& [key, value] : unsubmitted) {
             bool known = false;
@@ -137,7 +140,11 @@ desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures)
                 }
             if (!known) start.emplace_back(key, value);
         }
-        return interlace_settings(paths, OS, start);
+        desktop::FormSettings settings = interlace_settings(paths, OS, start);
+        if (read_pitch)
+            for (Field& f : settings.form.fields)
+                if (f.key == "lpic") f.action = pitch_from_photo(read_pitch, path_text(pictures), path_value(paths, "job"));
+        return settings;
     };
     p.run_job = [refused, pictures](const JobResult& submitted, desktop::JobPass& pass) {
         const desktop::JobEnd end = run_job(submitted, pass, pictures);
@@ -147,9 +154,11 @@ desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures)
     return p;
 }
 
-void run_interlace_program(WindowToolkit& tk, const desktop::StartupEnvironment& start) {
+void run_interlace_program(WindowToolkit& tk, const desktop::StartupEnvironment& start,
+                           pitchreading::PhotoPitchReader read_pitch) {
     const auto pictures = platform::pictures_folder(platform::platform_tag(start.description), start.env);
-    desktop::run_desktop_program(tk, start, interlace_program(pictures.value_or(std::filesystem::path())));
+    desktop::run_desktop_program(tk, start,
+                                 interlace_program(pictures.value_or(std::filesystem::path()), std::move(read_pitch)));
 }
 
 }  // namespace lenvra::interlace_desktop

@@ -11,6 +11,7 @@
 #include "desktop_common/job_loop.h"
 #include "desktop_common/startup.h"
 #include "paths/paths.h"
+#include "pitch_reading_common/pitch_test_photo.h"
 #include "toolkit/window_toolkit.h"
 
 namespace lenvra::interlace_desktop {
@@ -18,7 +19,9 @@ namespace lenvra::interlace_desktop {
 inline constexpr const char* kTitle = "Lenvra Interlace";
 inline constexpr const char* kLogName = "Lenvra_interlace.log";
 inline constexpr const char* kPathsName = "Lenvra_interlace_paths.txt";
-inline constexpr int kWindowWidth = 380;
+// Wide enough for the lens pitch's entry and its "From photo…" button
+// beside it.
+inline constexpr int kWindowWidth = 480;
 inline constexpr int kWindowHeight = 780;
 
 // The remembered folders: the last sequence folder, job folder and output folder.
@@ -34,7 +37,7 @@ PathsRecord default_paths();
 desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::string& OS,
                                          const JobRecord& start = {});
 
-// The program: "Lenvra Interlace", its log and paths files, a 380 x 780
+// The program: "Lenvra Interlace", its log and paths files, a 480 x 780
 // window. Changed values are offered for saving as a job file once the job
 // has checked them, the folder and the images' headers, before any pixel. A
 // job refused for its values, its size or its images shows its error box and
@@ -47,10 +50,15 @@ desktop::FormSettings interlace_settings(const PathsRecord& paths, const std::st
 // cancelled dialog does; "Image saved to <path>" follows a
 // save, "Image not saved." a cancelled dialog. The job folder is remembered
 // only from a job file opened or saved.
-desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures = {});
+// With a `read_pitch` the lens pitch field has the button "From photo…"
+// (pitch_from_photo.h), which reads the pitch with it: its photo dialog
+// starts in `pictures`, its job file dialog in the remembered job folder.
+desktop::DesktopProgram interlace_program(const std::filesystem::path& pictures = {},
+                                          pitchreading::PhotoPitchReader read_pitch = {});
 
 // Start-up, the loop, and the main window destroyed when it returns; the
 // pictures folder is the platform's for the start's environment.
-void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start);
+void run_interlace_program(toolkit::WindowToolkit& tk, const desktop::StartupEnvironment& start,
+                           pitchreading::PhotoPitchReader read_pitch = {});
 
 }  // namespace lenvra::interlace_desktop

@@ -2,11 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "getjob/job_checks.h"
+#include "getjob/job_file.h"
 #include "numbers/rounding.h"
+#include "pattern/pattern_form.h"
+#include "platform/platform.h"
 #include "seq2print/calibrated_size.h"
 
 namespace lenvra::readpitch {
+
+namespace {
+
+// The date only changes the header's text, never where anything lies.
+constexpr const char* kAnyDate = "01/01/2000";
+
+}  // namespace
 
 pitch::PitchTestGeometry reader_geometry(const PatternPreflight& p) {
     const PatternJob& job = p.job;
@@ -61,6 +73,18 @@ pitch::PitchTestGeometry reader_geometry(const PatternPreflight& p) {
     g.rows_times_width = passes.geometry.rows_times_width();
     g.twice_eta = passes.geometry.twice_eta();
     return g;
+}
+
+pitch::PitchTestGeometry job_file_geometry(const std::filesystem::path& job_file) {
+    const FormDescription form = pattern_form();
+    const CheckResult checked = check_values(form, read_job_file(job_file, form));
+    if (!checked.ok()) {
+        std::string text = checked.failure->title + ": " + checked.failure->text;
+        if (!checked.failure->range.empty()) text += " (" + checked.failure->range + ")";
+        throw std::runtime_error(text);
+    }
+    const std::string OS = platform::platform_tag(platform::platform_description());
+    return reader_geometry(pattern_preflight(checked.values, OS, kAnyDate));
 }
 
 }  // namespace lenvra::readpitch

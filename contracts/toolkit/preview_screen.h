@@ -1,5 +1,6 @@
 // The preview screen of the toolkit contract: a finished image shown before
-// it is saved. The screen is described plainly and draws nothing of its own:
+// it is saved, or any picture shown for the user to accept (a reading of the
+// lens pitch drawn on its photo, with OK). The screen is described plainly and draws nothing of its own:
 // every picture comes from the caller's `render`, so the pixel rules stay
 // with the caller and the adapters only show what they are given.
 //
@@ -13,7 +14,7 @@
 //   | size_text                                            note  |
 //   | (o) The print  ( ) Through a sheet    <pitch_label> [____] |
 //   | View  [=====|==================]  view_caption(view)       |
-//   | [Cancel]                                            [Save] |
+//   | [Cancel]                                    [accept_label] |
 //   +------------------------------------------------------------+
 //
 // The sheet row is there when `pitch_label` is not empty; the view slider
@@ -40,7 +41,7 @@ struct PreviewRequest {
 struct PreviewScreen {
     std::string title;      // the screen's window title
     const Image* print = nullptr;  // the image as it will be saved, shown 1:1 (not copied)
-    std::string size_text;  // the printed size, in mm and pixels
+    std::string size_text;  // the printed size, in mm and pixels (or the line that tells what is shown)
     std::string note;       // a line beside it; may be empty
     int views = 0;          // >= 2: the view slider
     std::function<std::string(int view)> view_caption;  // beside the slider
@@ -52,8 +53,11 @@ struct PreviewScreen {
     // with a text for the user when the pitch cannot be shown (the screen
     // shows the text in place of the picture).
     std::function<Image(const PreviewRequest&)> render;
+    std::string accept_label = "Save";  // the button that accepts what is shown
 };
 
+// Save: the accepting button (whatever its label); Cancel: the other, or the
+// window closed.
 enum class PreviewAnswer { Save, Cancel };
 
 }  // namespace lenvra::toolkit

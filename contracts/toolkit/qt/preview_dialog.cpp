@@ -230,7 +230,7 @@ PreviewDialog::PreviewDialog(QWidget* parent, const PreviewScreen& screen) : QDi
 
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* save = new QPushButton(QStringLiteral("Save"));
+    auto* save = new QPushButton(to_qstring(screen.accept_label));
     save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addStretch(1);

@@ -114,6 +114,34 @@ std::string loaded_text(const JobRecord& loaded, const std::string& key) {
     return v ? job_value_text(*v) : std::string();
 }
 
+// The click of a field's action button: the action runs with the field's
+// text and the progress line, which is cleared after it, and a text it
+// gives replaces the field's.
+std::function<void()> action_handler(WindowToolkit& tk, const FieldAction& action, std::shared_ptr<TextVar> field,
+                                     std::shared_ptr<TextVar> progress, Container& root,
+                                     std::weak_ptr<Container> form_frame) {
+    return [&tk, action, field, progress, parent = root.handle(), form_frame] {
+        const auto show = [progress, form_frame](const std::string& text) {
+            progress->set(text);
+            // The action's dialogs have just closed: what they covered is
+            // drawn again before the action computes.
+            if (auto f = form_frame.lock()) {
+                f->update();
+                f->redraw_now();
+            }
+        };
+        std::optional<std::string> text;
+        try {
+            text = action.run({tk, parent, field->get(), show});
+        } catch (...) {
+            progress->set("");
+            throw;
+        }
+        progress->set("");
+        if (text) field->set(*text);
+    };
+}
+
 // Builds the form in `jobframe`: the control row at the bottom, the field
 // rows from the top, then the radio groups stacking upward from the control
 // row, each as its caption above its buttons. Rows and groups are in a
@@ -142,6 +170,17 @@ FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPar
     tk.make_button(*control_frame, "Cancel", close_with(false, false), button_at_left);
     tk.make_button(*control_frame, "Quit", close_with(false, true), button_at_left);
 
+    // A field's action tells its progress between the buttons; a form
+    // without actions has no such line.
+    std::shared_ptr<TextVar> progress;
+    for (const Field& field : form.fields)
+        if (field.action && !progress) {
+            progress = tk.make_text_var("");
+            LabelOptions line;
+            line.var = progress;
+            tk.make_label(*control_frame, line, {Side::Left, Fill::X, true});
+        }
+
     auto rows = tk.make_scroll_frame(*jobframe, {Side::Top, Fill::Both, true});
     FormVars vars;
     std::shared_ptr<Widget> first_entry;
@@ -154,6 +193,9 @@ FormVars build_form(WindowToolkit& tk, const FormDescription& form, const JobPar
         label.anchor = Anchor::West;
         tk.make_label(*field_row, label, {Side::Left});
         auto var = tk.make_text_var(loaded_text(loaded, field.key));
+        if (field.action)
+            tk.make_button(*field_row, field.action->caption, action_handler(tk, *field.action, var, progress, root, frame),
+                           {Side::Right, Fill::None, false, kPad, 0});
         auto entry = tk.make_entry(*field_row, var, {Side::Left, Fill::X, true}, submit);
         if (!first_entry) first_entry = entry;
         vars.entries.emplace_back(field.key, std::move(var));

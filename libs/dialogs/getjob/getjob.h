@@ -101,7 +101,10 @@ std::string offer_to_save(toolkit::Toolkit& tk, const SaveOffer& offer, const Jo
 //   Submit, changed, Yes, path chosen     all                that path (written)  submitted
 //   Submit, changed, save_offer_later     all                the opened file or ""  submitted, save_offer
 //
-// After the checks, each folder field's dialog (titled with its label) opens
+// A field with an action (Field::action) has its button, captioned, at the
+// right of its entry; pressed, the action runs with the field's text, its
+// progress shown between Cancel or Quit and Submit, and a text it gives
+// replaces the field's (nothing is submitted). After the checks, each folder field's dialog (titled with its label) opens
 // in the loaded folder, a relative one taken in the opened job file's folder;
 // the chosen folder is the field's value. The save offer compares folders as
 // folders, and a saved job file lists the values in the form's file order

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,28 @@
 #include <vector>
 
 namespace lenvra {
+
+namespace toolkit {
+class WindowToolkit;
+}
+
+// What a field's action is given when its button is pressed.
+struct FieldActionCall {
+    toolkit::WindowToolkit& tk;
+    const void* parent;  // the form's window, for the action's dialogs and boxes
+    std::string text;    // the field's text as it stands
+    // Shows a line of progress in the form and draws it at once; the form
+    // clears it when the action returns.
+    std::function<void(const std::string&)> progress;
+};
+
+// A button beside a field's entry, in the form only (job files know nothing
+// of it). Pressed, it runs `run`, which gives the field's new text, or
+// nothing to leave the field as it is.
+struct FieldAction {
+    std::string caption;
+    std::function<std::optional<std::string>(const FieldActionCall&)> run;
+};
 
 // A value of the form: a whole number (a default such as 5), a double (every
 // parsed number) or a text. Two numbers compare by value; a number never
@@ -34,6 +57,7 @@ struct Field {
     std::string kind;
     double minimum = 0;
     double maximum = 0;
+    std::optional<FieldAction> action = {};  // a button beside the entry
     bool is_folder() const { return kind == "folder"; }
     bool is_text() const { return kind == "text" || is_folder(); }  // the value is text
     bool is_whole() const { return kind == "whole"; }

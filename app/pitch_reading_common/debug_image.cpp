@@ -1,8 +1,8 @@
-#include "pattern_readpitch_cli/debug_image.h"
+#include "pitch_reading_common/debug_image.h"
 
 #include <cmath>
 
-namespace lenvra::readpitch {
+namespace lenvra::pitchreading {
 
 namespace {
 
@@ -63,4 +63,4 @@ Image debug_image(const Image& photo, const pitch::PitchTestGeometry& g, const p
     return out;
 }
 
-}  // namespace lenvra::readpitch
+}  // namespace lenvra::pitchreading
