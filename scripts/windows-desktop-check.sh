@@ -130,7 +130,7 @@ program=$!
 main=$(window '^Lenvra Interlace$')
 eval "$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^X=/main_x=/p; s/^Y=/main_y=/p')"
 answer_file_dialog "Open interlacing job file" "$(winpath "$jobs/interlace_job.txt")"
-click 317 752   # Submit, the job file's values unchanged
+click 417 752   # Submit, the job file's values unchanged (the window is 480 wide)
 answer_file_dialog "Select Folder" "$(winpath "$jobs/sequence")"
 answer_preview
 answer_file_dialog "Save interlaced image" "$(winpath "$work/interlace-desktop.tif")"
