@@ -26,17 +26,20 @@ GreyPlane response_plane(const GreyPlane& p) {
 }
 
 // How sharply the response gathers into rows when projected along slope
-// tan(angle): the sum of squares of the projection in half-row bins.
+// tan(angle): the sum of squares of the projection in one-row bins. Bins
+// of one row take an even response (the noise's) into an even projection
+// at every angle; finer bins would leave every other one empty at angle 0
+// alone, and the noise would pull the roll there.
 double roll_score(const GreyPlane& r, double angle) {
     const double t = std::tan(angle), cx = r.width / 2.0;
-    const int bins = 2 * (r.height + r.width) + 8;
+    const int bins = (r.height + r.width) + 8;
     std::vector<double> proj(bins, 0.0);
     const double offset = r.width * std::abs(t) + 2;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; x += 2) {
             const float v = r.at(x, y);
             if (v <= 0) continue;
-            const double b = 2 * (y - (x - cx) * t + offset);
+            const double b = y - (x - cx) * t + offset;
             const int i = static_cast<int>(b);
             if (i < 0 || i + 1 >= bins) continue;
             const double f = b - i;
