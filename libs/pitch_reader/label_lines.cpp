@@ -167,6 +167,26 @@ std::vector<double> along_line(const GreyPlane& p, double v, int u0, int u1, int
     return out;
 }
 
+// How clearly a signed response repeats at `period`: its fundamental over
+// its mean absolute value (0.64 for clean dashes, near 0 for what does not
+// repeat). Measured after a box average over a sixteenth of the period,
+// which keeps the dashes and takes out the pixel noise a line thinner than
+// a pixel is buried in.
+double dash_contrast(const std::vector<double>& response, int u0, double period) {
+    const int n = static_cast<int>(response.size()), h = std::max(1, static_cast<int>(period / 16));
+    if (n <= 2 * h + 1) return 0;
+    std::vector<double> run(response.size() + 1, 0.0);
+    for (int i = 0; i < n; ++i) run[i + 1] = run[i] + response[i];
+    std::complex<double> acc = 0;
+    double sum_abs = 0;
+    for (int i = h; i < n - h; ++i) {
+        const double smooth = (run[i + h + 1] - run[i - h]) / (2 * h + 1);
+        acc += smooth * std::polar(1.0, -2 * kPi * (u0 + static_cast<double>(i)) / period);
+        sum_abs += std::abs(smooth);
+    }
+    return sum_abs > 0 ? std::abs(acc) / sum_abs : 0;
+}
+
 // Fits the dashes of a line: white for dash_white of every dash_period
 // printed columns from the pattern's left edge, so the signed response
 // repeats at dash_period * scale aligned columns. Searches the scale within
@@ -196,9 +216,6 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     // The response's fundamental peaks mid-white: dash_white / 2 right of a
     // period's start.
     double start = best_phase / (2 * kPi) * period - g.dash_white / 2 * best_scale;
-    double sum_abs = 0;
-    for (double x : best_d) sum_abs += std::abs(x);
-    line.dash_contrast = sum_abs > 0 ? best_mag * static_cast<double>(best_d.size()) / sum_abs : 0;
     line.scale = best_scale;
     // The repeat whose extent, matched against the dashes, gathers the most:
     // beyond the pattern's ends nothing repeats with the dashes' phase.
@@ -244,6 +261,7 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
         }
     line.scale = best_scale;
     line.u_left = best_left;
+    line.dash_contrast = dash_contrast(best_d, u0, g.dash_period * best_scale);
 }
 
 }  // namespace
