@@ -223,17 +223,19 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     best = ways.front().reg;
     // The dashes give the left edge only up to a whole dash period; the
     // ruler's ticks, which start at the right edge, are where the right
-    // repeat puts them, and nowhere else.
+    // repeat puts them, and nowhere else. The repeat the ticks agree with
+    // best is taken when it clearly beats the dashes' own.
     {
         const double period = g.dash_period * (best.map.s0 + best.map.s1 * s.aligned.height / 2.0);
-        double best_agreement = tick_agreement(s, g, best.map);
+        const double own = tick_agreement(s, g, best.map);
+        double best_agreement = own;
         PatternMap chosen = best.map;
         for (int m = -2; m <= 2; ++m) {
             if (m == 0) continue;
             PatternMap moved = best.map;
             moved.u0 += m * period;
             const double a = tick_agreement(s, g, moved);
-            if (a > 0.2 && a > best_agreement + 0.15) best_agreement = a, chosen = moved;
+            if (a > 0.2 && a > own + 0.15 && a > best_agreement) best_agreement = a, chosen = moved;
         }
         best.map = chosen;
     }
