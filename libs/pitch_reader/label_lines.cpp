@@ -264,6 +264,44 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     line.dash_contrast = dash_contrast(best_d, u0, g.dash_period * best_scale);
 }
 
+// The line's middle to a fraction of a row, once its dashes are known: for
+// each row near it, the dashes' response (white ones counted up, black ones
+// down, each against the rows three above and below) summed along the whole
+// line, and a Gaussian through the strongest row and its neighbours. Summed
+// along the line it holds even a line thinner than a pixel clear of the
+// noise, and the symmetric filter leaves its middle where it is.
+double dash_centre_row(const GreyPlane& p, const PitchTestGeometry& g, const FoundLine& line) {
+    const int v0 = static_cast<int>(std::lround(line.v));
+    if (line.scale <= 0 || v0 < 6 || v0 > p.height - 7) return line.v;
+    const double width_cols = g.pattern_right - g.pattern_left;
+    const int u_lo = std::max(0, static_cast<int>(std::ceil(line.u_left)));
+    const int u_hi = std::min(p.width - 1, static_cast<int>(line.u_left + width_cols * line.scale));
+    double m[5] = {0, 0, 0, 0, 0};
+    for (int u = u_lo; u <= u_hi; ++u) {
+        const double X = (u - line.u_left) / line.scale;
+        const double in_period = X - std::floor(X / g.dash_period) * g.dash_period;
+        const double sign = in_period < g.dash_white ? 1 : -1;
+        for (int k = -2; k <= 2; ++k) {
+            const int y = v0 + k;
+            m[k + 2] += sign * (p.at(u, y) - 0.5 * (p.at(u, y - 3) + p.at(u, y + 3)));
+        }
+    }
+    int top = 2;
+    for (int k = 1; k <= 3; ++k)
+        if (m[k] > m[top]) top = k;
+    const double a = m[top - 1], b = m[top], c = m[top + 1];
+    if (!(b > 0) || b < a || b < c) return line.v;
+    double offset;
+    if (a > 0 && c > 0) {
+        const double la = std::log(a), lb = std::log(b), lc = std::log(c);
+        offset = 0.5 * (la - lc) / (la - 2 * lb + lc);
+    } else {
+        offset = 0.5 * (a - c) / (a - 2 * b + c);
+    }
+    if (!std::isfinite(offset) || std::abs(offset) > 1) return line.v;
+    return v0 + (top - 2) + offset;
+}
+
 }  // namespace
 
 float line_response(const GreyPlane& plane, int x, int y) {
@@ -308,6 +346,7 @@ LineSearch find_label_lines(const GreyPlane& work, const PitchTestGeometry& g) {
         line.strength = s.profile[static_cast<int>(std::lround(v))];
         line.u_left = s.u_min;
         fit_dashes(s.aligned, g, scale_guess, line);
+        line.v = dash_centre_row(s.aligned, g, line);
         s.lines.push_back(line);
     }
     // A line at either end of the run whose dashes do not repeat like the

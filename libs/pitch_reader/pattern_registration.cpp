@@ -46,6 +46,25 @@ double profile_near(const LineSearch& s, double v) {
     return best;
 }
 
+// The line response of row v (the best of it and its neighbours) over the
+// pattern's columns where the map puts them, above that of the rows six
+// above and below: what stands out within the pattern, not beside it (the
+// labels' digits and the ruler's ticks).
+double response_within(const GreyPlane& p, const PitchTestGeometry& g, const PatternMap& m, double v) {
+    const int y = static_cast<int>(std::lround(v));
+    if (y < 10 || y > p.height - 11) return 0;
+    auto mean_at = [&](int row) {
+        const int lo = std::max(0, static_cast<int>(std::ceil(m.column_u(g.pattern_left, row))));
+        const int hi = std::min(p.width - 1, static_cast<int>(m.column_u(g.pattern_right, row)));
+        if (hi <= lo) return 0.0;
+        double sum = 0;
+        for (int u = lo; u <= hi; ++u) sum += line_response(p, u, row);
+        return sum / (hi - lo + 1);
+    };
+    const double line = std::max({mean_at(y - 1), mean_at(y), mean_at(y + 1)});
+    return line - 0.5 * (mean_at(y - 6) + mean_at(y + 6));
+}
+
 // How well row v shows the dashes where the column map puts them: the
 // signed line response matched against white and black dashes, over its
 // absolute sum (about 0.5 on a label line, near 0 elsewhere).
@@ -151,6 +170,12 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     for (const FoundLine& f : s.lines) own.push_back(dash_match(s.aligned, g, columns, f.v));
     std::sort(own.begin(), own.end());
     const double dashed = 0.5 * (own.empty() ? 0.0 : own[own.size() / 2]);
+    // What a found line stands out by within the pattern: a peak that stands
+    // out by less there lies beside the pattern, and no way is asked to explain it.
+    std::vector<double> within;
+    for (const FoundLine& f : s.lines) within.push_back(response_within(s.aligned, g, columns, f.v));
+    std::sort(within.begin(), within.end());
+    const double within_threshold = 0.3 * (within.empty() ? 0.0 : within[within.size() / 2]);
 
     // A way of laying the lines on the labels: `shift` is the label of the
     // first found line, which ways that agree share.
@@ -198,7 +223,9 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
                 for (double lr : label_rows) explained = explained || std::abs(reg.map.row_v(lr) - q) < 3;
                 for (const RulerTick& t : g.ticks)
                     explained = explained || std::abs(reg.map.row_v(t.row - g.pattern_top + 1.5) - q) < 3;
-                if (!explained && profile_near(s, q) >= threshold) score -= 0.5;
+                if (!explained && profile_near(s, q) >= threshold &&
+                    response_within(s.aligned, g, reg.map, q) >= within_threshold)
+                    score -= 0.5;
             }
             ways.push_back({score, reg, o - first});
         }
