@@ -122,6 +122,17 @@ std::vector<double> steady_chain(const std::vector<double>& peaks, const std::ve
         for (double v : chain) sum += profile[static_cast<std::size_t>(std::lround(v))];
         return sum;
     };
+    // The next line is the strongest peak within a tenth of the spacing of
+    // where the spacing puts it: a label line outweighs the digits and
+    // ticks beside it, which may lie nearer.
+    auto strongest_near = [&](double want, double within) {
+        double found = -1, best = -1e300;
+        for (double q : peaks) {
+            const double st = profile[static_cast<std::size_t>(std::lround(q))];
+            if (std::abs(q - want) < within && st > best) best = st, found = q;
+        }
+        return found;
+    };
     const int n = static_cast<int>(peaks.size());
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
@@ -131,20 +142,14 @@ std::vector<double> steady_chain(const std::vector<double>& peaks, const std::ve
             std::vector<double> chain{peaks[i], peaks[j]};
             double step = gap;
             for (;;) {  // downward
-                const double want = chain.back() + step;
-                double found = -1, err = 0.1 * step;
-                for (double q : peaks)
-                    if (std::abs(q - want) < err) err = std::abs(q - want), found = q;
+                const double found = strongest_near(chain.back() + step, 0.1 * step);
                 if (found < 0) break;
                 step = found - chain.back();
                 chain.push_back(found);
             }
             step = gap;
             for (;;) {  // upward
-                const double want = chain.front() - step;
-                double found = -1, err = 0.1 * step;
-                for (double q : peaks)
-                    if (std::abs(q - want) < err) err = std::abs(q - want), found = q;
+                const double found = strongest_near(chain.front() - step, 0.1 * step);
                 if (found < 0) break;
                 step = chain.front() - found;
                 chain.insert(chain.begin(), found);
