@@ -85,8 +85,10 @@ double dash_match(const GreyPlane& p, const PitchTestGeometry& g, const PatternM
 
 // The ruler's ticks where a map puts them, against rows between them: +1
 // when every tick stands out and nothing between, down to -1. Zero when
-// the ruler lies outside the photo.
-double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const PatternMap& m) {
+// the ruler lies outside the photo. Measured against at least `floor` (how
+// much a label line stands out), so that the noise of a place with no
+// ruler (beside the print) does not agree with anything.
+double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const PatternMap& m, double floor) {
     const GreyPlane& p = s.aligned;
     std::vector<double> rows;
     for (const RulerTick& t : g.ticks) {
@@ -127,7 +129,7 @@ double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const Pat
         on += a, off += b, ++n;
     }
     if (n < 2 || on + off <= 0) return 0;
-    return (on - off) / (on + off);
+    return (on - off) / std::max(on + off, floor * n);
 }
 
 }  // namespace
@@ -176,6 +178,7 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     for (const FoundLine& f : s.lines) within.push_back(response_within(s.aligned, g, columns, f.v));
     std::sort(within.begin(), within.end());
     const double within_threshold = 0.3 * (within.empty() ? 0.0 : within[within.size() / 2]);
+    const double tick_floor = within.empty() ? 0.0 : within[within.size() / 2];
 
     // A way of laying the lines on the labels: `shift` is the label of the
     // first found line, which ways that agree share.
@@ -242,7 +245,7 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     for (const Way& w : ways) best_error = std::min(best_error, w.reg.row_error);
     const double scatter = std::max(best_error, 0.02);
     for (Way& w : ways) {
-        w.score += 2 * tick_agreement(s, g, w.reg.map);
+        w.score += 2 * tick_agreement(s, g, w.reg.map, tick_floor);
         const double e = w.reg.row_error;
         w.score -= std::min(10.0, 0.5 * static_cast<double>(w.reg.labels.size()) * std::max(0.0, e * e - scatter * scatter) / (scatter * scatter));
     }
@@ -254,14 +257,14 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     // best is taken when it clearly beats the dashes' own.
     {
         const double period = g.dash_period * (best.map.s0 + best.map.s1 * s.aligned.height / 2.0);
-        const double own = tick_agreement(s, g, best.map);
+        const double own = tick_agreement(s, g, best.map, tick_floor);
         double best_agreement = own;
         PatternMap chosen = best.map;
         for (int m = -2; m <= 2; ++m) {
             if (m == 0) continue;
             PatternMap moved = best.map;
             moved.u0 += m * period;
-            const double a = tick_agreement(s, g, moved);
+            const double a = tick_agreement(s, g, moved, tick_floor);
             if (a > 0.2 && a > own + 0.15 && a > best_agreement) best_agreement = a, chosen = moved;
         }
         best.map = chosen;

@@ -137,7 +137,7 @@ TEST(PitchReader, ReadsTheSimulatedTableWithinATenthOfALabelStep) {
     // floor is what the reader reads of this table today. The thinnest
     // label lines (1440 ppi, 0.07 mm, under a pixel of these photos) are
     // sometimes lost, and such photos are refused.
-    EXPECT_GE(read, 29);
+    EXPECT_GE(read, 30);
     EXPECT_GE(covered * 10, read * 8);
 }
 
