@@ -10,10 +10,11 @@
 # the lenvra-read-pitch and read_pitch_photos targets). The photos are made
 # in a temporary folder by read_pitch_photos and removed afterwards. Targets:
 # under 3 s and 300 MiB per photo. Needs /usr/bin/time (package "time") and
-# taskset (util-linux).
+# taskset (util-linux). CORES picks the two cores (default 0,1).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
+cores=${CORES:-0,1}
 exe="$build/app/pattern_readpitch_cli/lenvra-read-pitch"
 maker="$build/bench/read_pitch/read_pitch_photos"
 work=$(mktemp -d)
@@ -23,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 printf '%-24s %10s %10s %8s %8s %9s\n' case truth read error seconds "peak MiB"
 while read -r name truth tolerance; do
     stats="$work/$name.time"
-    reading=$(taskset -c 0,1 /usr/bin/time -f '%e %M' -o "$stats" "$exe" "$work/$name.jpg" --job "$work/$name.txt" 2>&1 || true)
+    reading=$(taskset -c "$cores" /usr/bin/time -f '%e %M' -o "$stats" "$exe" "$work/$name.jpg" --job "$work/$name.txt" 2>&1 || true)
     read -r seconds kib < <(tail -n 1 "$stats")
     lpi=${reading%% *}
     if [[ $lpi =~ ^[0-9.]+$ ]]; then
@@ -38,7 +39,7 @@ printf '\n%-40s %8s %9s  %s\n' "refused photo" seconds "peak MiB" message
 job="$work/p300_60_edge_bright.txt"
 for photo in blank noise p720_60_center_bright; do
     stats="$work/$photo.refused.time"
-    message=$(taskset -c 0,1 /usr/bin/time -f '%e %M' -o "$stats" "$exe" "$work/$photo.jpg" --job "$job" 2>&1 || true)
+    message=$(taskset -c "$cores" /usr/bin/time -f '%e %M' -o "$stats" "$exe" "$work/$photo.jpg" --job "$job" 2>&1 || true)
     read -r seconds kib < <(tail -n 1 "$stats")
     printf '%-40s %8s %9d  %s\n' "$photo.jpg with p300_60_edge_bright.txt" "$seconds" $((kib / 1024)) "$message"
 done

@@ -26,17 +26,20 @@ GreyPlane response_plane(const GreyPlane& p) {
 }
 
 // How sharply the response gathers into rows when projected along slope
-// tan(angle): the sum of squares of the projection in half-row bins.
+// tan(angle): the sum of squares of the projection in one-row bins. Bins
+// of one row take an even response (the noise's) into an even projection
+// at every angle; finer bins would leave every other one empty at angle 0
+// alone, and the noise would pull the roll there.
 double roll_score(const GreyPlane& r, double angle) {
     const double t = std::tan(angle), cx = r.width / 2.0;
-    const int bins = 2 * (r.height + r.width) + 8;
+    const int bins = (r.height + r.width) + 8;
     std::vector<double> proj(bins, 0.0);
     const double offset = r.width * std::abs(t) + 2;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; x += 2) {
             const float v = r.at(x, y);
             if (v <= 0) continue;
-            const double b = 2 * (y - (x - cx) * t + offset);
+            const double b = y - (x - cx) * t + offset;
             const int i = static_cast<int>(b);
             if (i < 0 || i + 1 >= bins) continue;
             const double f = b - i;
@@ -119,6 +122,17 @@ std::vector<double> steady_chain(const std::vector<double>& peaks, const std::ve
         for (double v : chain) sum += profile[static_cast<std::size_t>(std::lround(v))];
         return sum;
     };
+    // The next line is the strongest peak within a tenth of the spacing of
+    // where the spacing puts it: a label line outweighs the digits and
+    // ticks beside it, which may lie nearer.
+    auto strongest_near = [&](double want, double within) {
+        double found = -1, best = -1e300;
+        for (double q : peaks) {
+            const double st = profile[static_cast<std::size_t>(std::lround(q))];
+            if (std::abs(q - want) < within && st > best) best = st, found = q;
+        }
+        return found;
+    };
     const int n = static_cast<int>(peaks.size());
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
@@ -128,20 +142,14 @@ std::vector<double> steady_chain(const std::vector<double>& peaks, const std::ve
             std::vector<double> chain{peaks[i], peaks[j]};
             double step = gap;
             for (;;) {  // downward
-                const double want = chain.back() + step;
-                double found = -1, err = 0.1 * step;
-                for (double q : peaks)
-                    if (std::abs(q - want) < err) err = std::abs(q - want), found = q;
+                const double found = strongest_near(chain.back() + step, 0.1 * step);
                 if (found < 0) break;
                 step = found - chain.back();
                 chain.push_back(found);
             }
             step = gap;
             for (;;) {  // upward
-                const double want = chain.front() - step;
-                double found = -1, err = 0.1 * step;
-                for (double q : peaks)
-                    if (std::abs(q - want) < err) err = std::abs(q - want), found = q;
+                const double found = strongest_near(chain.front() - step, 0.1 * step);
                 if (found < 0) break;
                 step = chain.front() - found;
                 chain.insert(chain.begin(), found);
@@ -162,6 +170,26 @@ std::vector<double> along_line(const GreyPlane& p, double v, int u0, int u1, int
         out.push_back(c - 0.5 * (a + b));
     }
     return out;
+}
+
+// How clearly a signed response repeats at `period`: its fundamental over
+// its mean absolute value (0.64 for clean dashes, near 0 for what does not
+// repeat). Measured after a box average over a sixteenth of the period,
+// which keeps the dashes and takes out the pixel noise a line thinner than
+// a pixel is buried in.
+double dash_contrast(const std::vector<double>& response, int u0, double period) {
+    const int n = static_cast<int>(response.size()), h = std::max(1, static_cast<int>(period / 16));
+    if (n <= 2 * h + 1) return 0;
+    std::vector<double> run(response.size() + 1, 0.0);
+    for (int i = 0; i < n; ++i) run[i + 1] = run[i] + response[i];
+    std::complex<double> acc = 0;
+    double sum_abs = 0;
+    for (int i = h; i < n - h; ++i) {
+        const double smooth = (run[i + h + 1] - run[i - h]) / (2 * h + 1);
+        acc += smooth * std::polar(1.0, -2 * kPi * (u0 + static_cast<double>(i)) / period);
+        sum_abs += std::abs(smooth);
+    }
+    return sum_abs > 0 ? std::abs(acc) / sum_abs : 0;
 }
 
 // Fits the dashes of a line: white for dash_white of every dash_period
@@ -193,9 +221,6 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
     // The response's fundamental peaks mid-white: dash_white / 2 right of a
     // period's start.
     double start = best_phase / (2 * kPi) * period - g.dash_white / 2 * best_scale;
-    double sum_abs = 0;
-    for (double x : best_d) sum_abs += std::abs(x);
-    line.dash_contrast = sum_abs > 0 ? best_mag * static_cast<double>(best_d.size()) / sum_abs : 0;
     line.scale = best_scale;
     // The repeat whose extent, matched against the dashes, gathers the most:
     // beyond the pattern's ends nothing repeats with the dashes' phase.
@@ -241,6 +266,45 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
         }
     line.scale = best_scale;
     line.u_left = best_left;
+    line.dash_contrast = dash_contrast(best_d, u0, g.dash_period * best_scale);
+}
+
+// The line's middle to a fraction of a row, once its dashes are known: for
+// each row near it, the dashes' response (white ones counted up, black ones
+// down, each against the rows three above and below) summed along the whole
+// line, and a Gaussian through the strongest row and its neighbours. Summed
+// along the line it holds even a line thinner than a pixel clear of the
+// noise, and the symmetric filter leaves its middle where it is.
+double dash_centre_row(const GreyPlane& p, const PitchTestGeometry& g, const FoundLine& line) {
+    const int v0 = static_cast<int>(std::lround(line.v));
+    if (line.scale <= 0 || v0 < 6 || v0 > p.height - 7) return line.v;
+    const double width_cols = g.pattern_right - g.pattern_left;
+    const int u_lo = std::max(0, static_cast<int>(std::ceil(line.u_left)));
+    const int u_hi = std::min(p.width - 1, static_cast<int>(line.u_left + width_cols * line.scale));
+    double m[5] = {0, 0, 0, 0, 0};
+    for (int u = u_lo; u <= u_hi; ++u) {
+        const double X = (u - line.u_left) / line.scale;
+        const double in_period = X - std::floor(X / g.dash_period) * g.dash_period;
+        const double sign = in_period < g.dash_white ? 1 : -1;
+        for (int k = -2; k <= 2; ++k) {
+            const int y = v0 + k;
+            m[k + 2] += sign * (p.at(u, y) - 0.5 * (p.at(u, y - 3) + p.at(u, y + 3)));
+        }
+    }
+    int top = 2;
+    for (int k = 1; k <= 3; ++k)
+        if (m[k] > m[top]) top = k;
+    const double a = m[top - 1], b = m[top], c = m[top + 1];
+    if (!(b > 0) || b < a || b < c) return line.v;
+    double offset;
+    if (a > 0 && c > 0) {
+        const double la = std::log(a), lb = std::log(b), lc = std::log(c);
+        offset = 0.5 * (la - lc) / (la - 2 * lb + lc);
+    } else {
+        offset = 0.5 * (a - c) / (a - 2 * b + c);
+    }
+    if (!std::isfinite(offset) || std::abs(offset) > 1) return line.v;
+    return v0 + (top - 2) + offset;
 }
 
 }  // namespace
@@ -287,6 +351,7 @@ LineSearch find_label_lines(const GreyPlane& work, const PitchTestGeometry& g) {
         line.strength = s.profile[static_cast<int>(std::lround(v))];
         line.u_left = s.u_min;
         fit_dashes(s.aligned, g, scale_guess, line);
+        line.v = dash_centre_row(s.aligned, g, line);
         s.lines.push_back(line);
     }
     // A line at either end of the run whose dashes do not repeat like the

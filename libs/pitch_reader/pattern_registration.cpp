@@ -46,6 +46,25 @@ double profile_near(const LineSearch& s, double v) {
     return best;
 }
 
+// The line response of row v (the best of it and its neighbours) over the
+// pattern's columns where the map puts them, above that of the rows six
+// above and below: what stands out within the pattern, not beside it (the
+// labels' digits and the ruler's ticks).
+double response_within(const GreyPlane& p, const PitchTestGeometry& g, const PatternMap& m, double v) {
+    const int y = static_cast<int>(std::lround(v));
+    if (y < 10 || y > p.height - 11) return 0;
+    auto mean_at = [&](int row) {
+        const int lo = std::max(0, static_cast<int>(std::ceil(m.column_u(g.pattern_left, row))));
+        const int hi = std::min(p.width - 1, static_cast<int>(m.column_u(g.pattern_right, row)));
+        if (hi <= lo) return 0.0;
+        double sum = 0;
+        for (int u = lo; u <= hi; ++u) sum += line_response(p, u, row);
+        return sum / (hi - lo + 1);
+    };
+    const double line = std::max({mean_at(y - 1), mean_at(y), mean_at(y + 1)});
+    return line - 0.5 * (mean_at(y - 6) + mean_at(y + 6));
+}
+
 // How well row v shows the dashes where the column map puts them: the
 // signed line response matched against white and black dashes, over its
 // absolute sum (about 0.5 on a label line, near 0 elsewhere).
@@ -66,8 +85,10 @@ double dash_match(const GreyPlane& p, const PitchTestGeometry& g, const PatternM
 
 // The ruler's ticks where a map puts them, against rows between them: +1
 // when every tick stands out and nothing between, down to -1. Zero when
-// the ruler lies outside the photo.
-double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const PatternMap& m) {
+// the ruler lies outside the photo. Measured against at least `floor` (how
+// much a label line stands out), so that the noise of a place with no
+// ruler (beside the print) does not agree with anything.
+double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const PatternMap& m, double floor) {
     const GreyPlane& p = s.aligned;
     std::vector<double> rows;
     for (const RulerTick& t : g.ticks) {
@@ -108,7 +129,7 @@ double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const Pat
         on += a, off += b, ++n;
     }
     if (n < 2 || on + off <= 0) return 0;
-    return (on - off) / (on + off);
+    return (on - off) / std::max(on + off, floor * n);
 }
 
 }  // namespace
@@ -151,6 +172,13 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     for (const FoundLine& f : s.lines) own.push_back(dash_match(s.aligned, g, columns, f.v));
     std::sort(own.begin(), own.end());
     const double dashed = 0.5 * (own.empty() ? 0.0 : own[own.size() / 2]);
+    // What a found line stands out by within the pattern: a peak that stands
+    // out by less there lies beside the pattern, and no way is asked to explain it.
+    std::vector<double> within;
+    for (const FoundLine& f : s.lines) within.push_back(response_within(s.aligned, g, columns, f.v));
+    std::sort(within.begin(), within.end());
+    const double within_threshold = 0.3 * (within.empty() ? 0.0 : within[within.size() / 2]);
+    const double tick_floor = within.empty() ? 0.0 : within[within.size() / 2];
 
     // A way of laying the lines on the labels: `shift` is the label of the
     // first found line, which ways that agree share.
@@ -198,7 +226,9 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
                 for (double lr : label_rows) explained = explained || std::abs(reg.map.row_v(lr) - q) < 3;
                 for (const RulerTick& t : g.ticks)
                     explained = explained || std::abs(reg.map.row_v(t.row - g.pattern_top + 1.5) - q) < 3;
-                if (!explained && profile_near(s, q) >= threshold) score -= 0.5;
+                if (!explained && profile_near(s, q) >= threshold &&
+                    response_within(s.aligned, g, reg.map, q) >= within_threshold)
+                    score -= 0.5;
             }
             ways.push_back({score, reg, o - first});
         }
@@ -215,7 +245,7 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     for (const Way& w : ways) best_error = std::min(best_error, w.reg.row_error);
     const double scatter = std::max(best_error, 0.02);
     for (Way& w : ways) {
-        w.score += 2 * tick_agreement(s, g, w.reg.map);
+        w.score += 2 * tick_agreement(s, g, w.reg.map, tick_floor);
         const double e = w.reg.row_error;
         w.score -= std::min(10.0, 0.5 * static_cast<double>(w.reg.labels.size()) * std::max(0.0, e * e - scatter * scatter) / (scatter * scatter));
     }
@@ -223,17 +253,19 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     best = ways.front().reg;
     // The dashes give the left edge only up to a whole dash period; the
     // ruler's ticks, which start at the right edge, are where the right
-    // repeat puts them, and nowhere else.
+    // repeat puts them, and nowhere else. The repeat the ticks agree with
+    // best is taken when it clearly beats the dashes' own.
     {
         const double period = g.dash_period * (best.map.s0 + best.map.s1 * s.aligned.height / 2.0);
-        double best_agreement = tick_agreement(s, g, best.map);
+        const double own = tick_agreement(s, g, best.map, tick_floor);
+        double best_agreement = own;
         PatternMap chosen = best.map;
         for (int m = -2; m <= 2; ++m) {
             if (m == 0) continue;
             PatternMap moved = best.map;
             moved.u0 += m * period;
-            const double a = tick_agreement(s, g, moved);
-            if (a > 0.2 && a > best_agreement + 0.15) best_agreement = a, chosen = moved;
+            const double a = tick_agreement(s, g, moved, tick_floor);
+            if (a > 0.2 && a > own + 0.15 && a > best_agreement) best_agreement = a, chosen = moved;
         }
         best.map = chosen;
     }

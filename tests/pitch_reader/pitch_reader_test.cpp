@@ -133,10 +133,14 @@ TEST(PitchReader, ReadsTheSimulatedTableWithinATenthOfALabelStep) {
                 "90th percentile %.4f; uncertainty covers %d of %d\n",
                 read, cases.size(), quantile(errors, 0.5), quantile(errors, 0.9), quantile(relative, 0.5),
                 quantile(relative, 0.9), covered, read);
-    // A reader that refused most photos would pass the checks above. The
-    // thinnest label lines (1440 ppi) in photos this small are often not
-    // found, and such photos are refused.
-    EXPECT_GE(read * 10, static_cast<int>(cases.size()) * 6);
+    // A reader that refused most photos would pass the checks above: the
+    // floor is what the reader reads of this table today, 30 of 33. Refused
+    // are two photos of the 0.05 lpi step pattern, whose rows differ so
+    // little that the moiré shows under one band across the pattern and its
+    // pitch is not known to the tenth of a step, and one 1440 ppi photo
+    // whose label lines (0.07 mm, under a pixel of these photos) are not
+    // told from their neighbours.
+    EXPECT_GE(read, 30);
     EXPECT_GE(covered * 10, read * 8);
 }
 
