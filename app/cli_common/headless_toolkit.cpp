@@ -21,7 +21,8 @@ void HeadlessToolkit::show_info(const std::string& title, const std::string& tex
     err_ << title << ": " << text << '\n' << std::flush;
 }
 
-bool HeadlessToolkit::ask_yes_no(const std::string&, const std::string&, toolkit::Icon, const void*) {
+bool HeadlessToolkit::ask_yes_no(const std::string&, const std::string&, toolkit::Icon, const void*,
+                                 toolkit::Answer) {
     return false;
 }
 

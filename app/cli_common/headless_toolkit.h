@@ -25,8 +25,8 @@ public:
     void show_error(const std::string& title, const std::string& text, const void* parent) override;
     void show_info(const std::string& title, const std::string& text, toolkit::Icon icon,
                    const void* parent) override;
-    bool ask_yes_no(const std::string& title, const std::string& text, toolkit::Icon icon,
-                    const void* parent) override;
+    bool ask_yes_no(const std::string& title, const std::string& text, toolkit::Icon icon, const void* parent,
+                    toolkit::Answer preselected = toolkit::Answer::Yes) override;
     std::string open_file(const toolkit::FileDialog& options) override;
     std::string save_file(const toolkit::FileDialog& options) override;
     std::string choose_folder(const toolkit::FileDialog& options) override;

@@ -17,7 +17,9 @@ namespace lenvra::desktop {
 bool preview_until_decided(toolkit::WindowToolkit& tk, const void* parent, const toolkit::PreviewScreen& screen) {
     while (true) {
         if (tk.show_preview(parent, screen) == toolkit::PreviewAnswer::Save) return true;
-        if (tk.ask_yes_no("Preview", "Drop the image without saving it?", toolkit::Icon::Question, parent))
+        // Return keeps the image: dropping it loses the whole job.
+        if (tk.ask_yes_no("Preview", "Drop the image without saving it?", toolkit::Icon::Question, parent,
+                          toolkit::Answer::No))
             return false;
     }
 }

@@ -37,7 +37,8 @@ public:
           err_(err),
           progress_(progress),
           keep_direction_(keep_direction) {}
-    bool ask_yes_no(const std::string& title, const std::string& text, toolkit::Icon, const void*) override {
+    bool ask_yes_no(const std::string& title, const std::string& text, toolkit::Icon, const void*,
+                    toolkit::Answer = toolkit::Answer::Yes) override {
         progress_.end_line();
         err_ << title << ": " << text << (keep_direction_ ? " No (--keep-direction)" : " Yes") << '\n' << std::flush;
         return !keep_direction_;

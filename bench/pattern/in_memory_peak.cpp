@@ -22,7 +22,10 @@ class NoToolkit : public lenvra::toolkit::Toolkit {
 public:
     void show_error(const std::string&, const std::string&, const void*) override {}
     void show_info(const std::string&, const std::string&, lenvra::toolkit::Icon, const void*) override {}
-    bool ask_yes_no(const std::string&, const std::string&, lenvra::toolkit::Icon, const void*) override { return false; }
+    bool ask_yes_no(const std::string&, const std::string&, lenvra::toolkit::Icon, const void*,
+                    lenvra::toolkit::Answer = lenvra::toolkit::Answer::Yes) override {
+        return false;
+    }
     std::string open_file(const lenvra::toolkit::FileDialog&) override { return ""; }
     std::string save_file(const lenvra::toolkit::FileDialog&) override { return ""; }
     std::string choose_folder(const lenvra::toolkit::FileDialog&) override { return ""; }

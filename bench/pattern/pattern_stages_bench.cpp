@@ -22,7 +22,10 @@ class NoToolkit : public toolkit::Toolkit {
 public:
     void show_error(const std::string&, const std::string&, const void*) override {}
     void show_info(const std::string&, const std::string&, toolkit::Icon, const void*) override {}
-    bool ask_yes_no(const std::string&, const std::string&, toolkit::Icon, const void*) override { return false; }
+    bool ask_yes_no(const std::string&, const std::string&, toolkit::Icon, const void*,
+                    toolkit::Answer = toolkit::Answer::Yes) override {
+        return false;
+    }
     std::string open_file(const toolkit::FileDialog&) override { return ""; }
     std::string save_file(const toolkit::FileDialog&) override { return ""; }
     std::string choose_folder(const toolkit::FileDialog&) override { return ""; }

@@ -64,6 +64,7 @@ public:
         const void* parent = nullptr;
         FileDialog dialog;             // file dialogs only
         std::size_t widgets_made = 0;  // widgets created before this event
+        Answer preselected = Answer::Yes;  // questions only: what Return answers
     };
 
     std::vector<Event> events;
@@ -245,9 +246,10 @@ public:
                    const void* parent) override {
         record({Kind::Info, title, text, icon, parent, {}});
     }
-    bool ask_yes_no(const std::string& title, const std::string& text, Icon icon,
-                    const void* parent) override {
+    bool ask_yes_no(const std::string& title, const std::string& text, Icon icon, const void* parent,
+                    Answer preselected = Answer::Yes) override {
         record({Kind::Question, title, text, icon, parent, {}});
+        events.back().preselected = preselected;
         if (answers.empty()) throw std::logic_error("script has no answer for question: " + text);
         const bool a = answers.front();
         answers.pop_front();

@@ -16,6 +16,8 @@
 namespace lenvra::toolkit {
 
 enum class Icon { None, Error, Info, Warning, Question };
+// The answer of a yes/no question.
+enum class Answer { Yes, No };
 
 struct FileType {
     std::string description;  // "tif files"
@@ -58,9 +60,10 @@ public:
                             const void* parent = nullptr) = 0;
     virtual void show_info(const std::string& title, const std::string& text, Icon icon,
                            const void* parent = nullptr) = 0;
-    // Yes/no question; true for Yes.
+    // Yes/no question; true for Yes. `preselected` is the answer Return
+    // gives: No for a question whose Yes loses work.
     virtual bool ask_yes_no(const std::string& title, const std::string& text, Icon icon,
-                            const void* parent = nullptr) = 0;
+                            const void* parent = nullptr, Answer preselected = Answer::Yes) = 0;
 
     // Modal file dialogs; the chosen path, empty text when cancelled.
     virtual std::string open_file(const FileDialog& options) = 0;

@@ -114,6 +114,7 @@ TEST_F(InterlacePreview, CancelAsksAndNoShowsThePreviewAgain) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].title, "Preview");
     EXPECT_EQ(questions[0].text, "Drop the image without saving it?");
+    EXPECT_EQ(questions[0].preselected, toolkit::Answer::No);  // Return keeps the image
     EXPECT_TRUE(fs::exists(home / "out" / "kept.tif"));
 }
 

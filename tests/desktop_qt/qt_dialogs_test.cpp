@@ -100,6 +100,22 @@ TEST_F(QtDialogs, QuestionGivesTrueForYesAndFalseForNo) {
     }
 }
 
+// Return answers what the question preselects: Yes unless told No.
+TEST_F(QtDialogs, ReturnGivesThePreselectedAnswer) {
+    root->show();
+    for (const Answer preselected : {Answer::Yes, Answer::No}) {
+        user.then([] {
+            auto* box = active_modal<QMessageBox>();
+            if (!box || !box->isVisible()) return false;
+            QTest::keyClick(box, Qt::Key_Return);
+            return true;
+        });
+        EXPECT_EQ(tk.ask_yes_no("Preview", "Drop the image without saving it?", Icon::Question, root->handle(),
+                                preselected),
+                  preselected == Answer::Yes);
+    }
+}
+
 TEST_F(QtDialogs, SaveDialogAddsTheDefaultExtension) {
     QString title, folder;
     QStringList filters;

@@ -23,10 +23,11 @@ QMessageBox::Icon box_icon(Icon icon) {
 }
 
 int run_box(Icon icon, const std::string& title, const std::string& text,
-            QMessageBox::StandardButtons buttons, QWidget* parent) {
+            QMessageBox::StandardButtons buttons, QWidget* parent,
+            QMessageBox::StandardButton preselected = QMessageBox::Yes) {
     QMessageBox box(box_icon(icon), to_qstring(title), to_qstring(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
-    if (buttons & QMessageBox::Yes) box.setDefaultButton(QMessageBox::Yes);
+    if (buttons & preselected) box.setDefaultButton(preselected);
     return box.exec();
 }
 
@@ -49,9 +50,9 @@ void QtToolkit::show_info(const std::string& title, const std::string& text, Ico
 }
 
 bool QtToolkit::ask_yes_no(const std::string& title, const std::string& text, Icon icon,
-                           const void* parent) {
-    return run_box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent_widget(parent)) ==
-           QMessageBox::Yes;
+                           const void* parent, Answer preselected) {
+    return run_box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent_widget(parent),
+                   preselected == Answer::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 std::string QtToolkit::open_file(const FileDialog& o) {

@@ -35,8 +35,8 @@ public:
     void show_error(const std::string& title, const std::string& text, const void* parent) override;
     void show_info(const std::string& title, const std::string& text, Icon icon,
                    const void* parent) override;
-    bool ask_yes_no(const std::string& title, const std::string& text, Icon icon,
-                    const void* parent) override;
+    bool ask_yes_no(const std::string& title, const std::string& text, Icon icon, const void* parent,
+                    Answer preselected = Answer::Yes) override;
     std::string open_file(const FileDialog& options) override;
     std::string save_file(const FileDialog& options) override;
     std::string choose_folder(const FileDialog& options) override;
