@@ -61,6 +61,33 @@ TEST_P(ReaderGeometry, RulerTicksLieOnThePrintedTicks) {
     EXPECT_GE(checked, 3);
 }
 
+// Across every label line's middle row, the columns the geometry puts
+// mid-white and mid-black in its dashes differ as white from black (but
+// where a centre column blanks them).
+TEST_P(ReaderGeometry, LabelLinesAndTheirDashesLieOnThePrintedOnes) {
+    const GeometryCase c = GetParam();
+    PrintJob job;
+    job.ppi = c.ppi, job.lpic = c.lpic, job.scale = c.scale, job.mode = c.mode, job.theme = c.theme;
+    job.fw = 100, job.fh = 70;
+    const PatternPrint print = make_print(job);
+    const pitch::PitchTestGeometry& g = print.geometry;
+    ASSERT_GE(g.label_lines.size(), 3u);
+    ASSERT_GT(g.dash_white, 2);
+    ASSERT_GT(g.dash_period - g.dash_white, 2);
+    int dashes = 0, told = 0;
+    for (const pitch::LabelLine& l : g.label_lines) {
+        const double middle = l.row + (g.line_thickness - 1) / 2.0;
+        for (double X = g.pattern_left; X + g.dash_period <= g.pattern_right; X += g.dash_period) {
+            const int white = grey_at(print.image, X + g.dash_white / 2, middle);
+            const int black = grey_at(print.image, X + (g.dash_white + g.dash_period) / 2, middle);
+            ++dashes;
+            told += white - black > 128;
+        }
+    }
+    ASSERT_GT(dashes, 0);
+    EXPECT_GE(told * 10, dashes * 8) << told << " of " << dashes << " dashes where the geometry puts them";
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, ReaderGeometry,
                          ::testing::Values(GeometryCase{300, 60, 0.3, "edge", "bright"},
                                            GeometryCase{300, 40, 0.3, "center", "dark"},
