@@ -34,12 +34,8 @@ if [[ ! -x $linux/app/pattern_cli/lenvra-pattern || ! -x $linux/app/interlace_cl
   cmake --build "$linux" --target lenvra-pattern lenvra-interlace lenvra-preview
 fi
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine
-wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
-cleanup() { "$wineserver" -k 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-unset DISPLAY WAYLAND_DISPLAY
+source "$root/windows/wine-session.sh"
+wine_session
 wine() { "$root/windows/wine.sh" "$@"; }
 wine cmd /c exit 0
 

@@ -24,20 +24,8 @@ if [[ ! -x $linux/app/pattern_cli/lenvra-pattern || ! -x $linux/app/interlace_cl
   cmake --build "$linux" --target lenvra-pattern lenvra-interlace
 fi
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine
-wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
-xvfb_pid=
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=:$((200 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 40); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.25; done
+source "$root/windows/wine-session.sh"
+wine_session 200
 wine() { "$root/windows/wine.sh" "$@"; }
 wine wineboot --init >/dev/null 2>&1 || true
 "$wineserver" -w  # the new prefix is ready only when its set-up processes have ended

@@ -93,21 +93,9 @@ log "installer $(du -h "$installer" | cut -f1), made in $((SECONDS - t0)) s (bui
 
 # --- The check under Wine ---------------------------------------------------
 t1=$SECONDS
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine
-wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
-xvfb_pid=
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/windows/wine-session.sh"
+wine_session 90
 wine() { "$root/windows/wine.sh" "$@"; }
-export DISPLAY=:$((90 + RANDOM % 100))
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
 wine wineboot --init >/dev/null 2>&1 || true
 "$wineserver" -w  # the new prefix is ready only when its set-up processes have ended
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
