@@ -132,6 +132,29 @@ double tick_agreement(const LineSearch& s, const PitchTestGeometry& g, const Pat
     return (on - off) / std::max(on + off, floor * n);
 }
 
+// The dashes give a column map's left edge only up to a whole dash period;
+// the ruler's ticks, which start at the right edge, lie where the right
+// repeat puts them and nowhere else. The map moved by the repeat the ticks
+// agree with best, when that clearly beats the dashes' own, with its
+// agreement.
+struct TickedMap {
+    PatternMap map;
+    double agreement;
+};
+TickedMap at_ticked_repeat(const LineSearch& s, const PitchTestGeometry& g, const PatternMap& map, double floor) {
+    const double period = g.dash_period * (map.s0 + map.s1 * s.aligned.height / 2.0);
+    const double own = tick_agreement(s, g, map, floor);
+    TickedMap best{map, own};
+    for (int m = -2; m <= 2; ++m) {
+        if (m == 0) continue;
+        PatternMap moved = map;
+        moved.u0 += m * period;
+        const double a = tick_agreement(s, g, moved, floor);
+        if (a > 0.2 && a > own + 0.15 && a > best.agreement) best = {moved, a};
+    }
+    return best;
+}
+
 }  // namespace
 
 Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
@@ -244,31 +267,17 @@ Registration register_pattern(const LineSearch& s, const PitchTestGeometry& g) {
     double best_error = 1e300;
     for (const Way& w : ways) best_error = std::min(best_error, w.reg.row_error);
     const double scatter = std::max(best_error, 0.02);
+    // Each way is judged with the repeat its own rows put the ticks at: the
+    // right rows with the wrong repeat would lose to a way one label off.
     for (Way& w : ways) {
-        w.score += 2 * tick_agreement(s, g, w.reg.map, tick_floor);
+        const TickedMap ticked = at_ticked_repeat(s, g, w.reg.map, tick_floor);
+        w.reg.map = ticked.map;
+        w.score += 2 * ticked.agreement;
         const double e = w.reg.row_error;
         w.score -= std::min(10.0, 0.5 * static_cast<double>(w.reg.labels.size()) * std::max(0.0, e * e - scatter * scatter) / (scatter * scatter));
     }
     std::sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) { return a.score > b.score; });
     best = ways.front().reg;
-    // The dashes give the left edge only up to a whole dash period; the
-    // ruler's ticks, which start at the right edge, are where the right
-    // repeat puts them, and nowhere else. The repeat the ticks agree with
-    // best is taken when it clearly beats the dashes' own.
-    {
-        const double period = g.dash_period * (best.map.s0 + best.map.s1 * s.aligned.height / 2.0);
-        const double own = tick_agreement(s, g, best.map, tick_floor);
-        double best_agreement = own;
-        PatternMap chosen = best.map;
-        for (int m = -2; m <= 2; ++m) {
-            if (m == 0) continue;
-            PatternMap moved = best.map;
-            moved.u0 += m * period;
-            const double a = tick_agreement(s, g, moved, tick_floor);
-            if (a > 0.2 && a > own + 0.15 && a > best_agreement) best_agreement = a, chosen = moved;
-        }
-        best.map = chosen;
-    }
     best.margin = ways[0].score;
     for (const Way& w : ways)
         if (w.shift != ways[0].shift) {

@@ -134,13 +134,13 @@ TEST(PitchReader, ReadsTheSimulatedTableWithinATenthOfALabelStep) {
                 read, cases.size(), quantile(errors, 0.5), quantile(errors, 0.9), quantile(relative, 0.5),
                 quantile(relative, 0.9), covered, read);
     // A reader that refused most photos would pass the checks above: the
-    // floor is what the reader reads of this table today, 30 of 33. Refused
+    // floor is what the reader reads of this table today, 31 of 33. Refused
     // are two photos of the 0.05 lpi step pattern, whose rows differ so
     // little that the moiré shows under one band across the pattern and its
-    // pitch is not known to the tenth of a step, and one 1440 ppi photo
-    // whose label lines (0.07 mm, under a pixel of these photos) are not
-    // told from their neighbours.
-    EXPECT_GE(read, 30);
+    // pitch is not known to the tenth of a step. (The 1440 ppi 30 lpi photo
+    // of seed 29 is read only when each way of laying the lines on the
+    // labels is judged with the dash repeat its own rows put the ticks at.)
+    EXPECT_GE(read, 31);
     EXPECT_GE(covered * 10, read * 8);
 }
 
