@@ -23,7 +23,7 @@ struct PhotoSize {
 };
 
 // The tests' photos (the simulator's default camera): small enough for the
-// whole table to run in well under a minute.
+// whole table to run in under a minute.
 inline constexpr PhotoSize kTestPhotoSize{Camera{}.width, Camera{}.height};
 // A phone's 12-Mpx photo, as the benchmark reads them.
 inline constexpr PhotoSize kPhonePhotoSize{4000, 3000};
