@@ -8,91 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <random>
-#include <tuple>
 #include <vector>
 
 #include "image/image.h"
+#include "support/photo/pitch_cases.h"
 #include "support/photo/pitch_photo.h"
 
 namespace lenvra::test {
 namespace {
-
-// The pattern prints the table uses, made once each.
-const PatternPrint& print_of(const PrintJob& job) {
-    static std::map<std::tuple<double, double, double, std::string, std::string>, std::unique_ptr<PatternPrint>> made;
-    auto& slot = made[{job.ppi, job.lpic, job.scale, job.mode, job.theme}];
-    if (!slot) slot = std::make_unique<PatternPrint>(make_print(job));
-    return *slot;
-}
-
-struct Case {
-    PrintJob job;
-    std::uint32_t seed;
-    // A hard case's own camera or sheet, instead of the seeded one.
-    double tilt = -1, exposure = -1, sheet_angle = 1e9;
-};
-
-PrintJob job(double ppi, double lpic, double scale, const char* mode, const char* theme) {
-    PrintJob j;
-    j.ppi = ppi, j.lpic = lpic, j.scale = scale, j.mode = mode, j.theme = theme;
-    j.fw = 100, j.fh = 70;
-    return j;
-}
-
-std::vector<Case> table() {
-    const PrintJob jobs[] = {
-        job(300, 60, 0.3, "edge", "bright"),   job(300, 40, 0.3, "center", "dark"),
-        job(300, 20, 0.5, "edge", "dark"),     job(720, 60, 0.2, "center", "bright"),
-        job(720, 100, 0.3, "edge", "bright"),  job(720, 45, 0.25, "edge", "dark"),
-        job(1440, 60, 0.2, "edge", "bright"),  job(1440, 80, 0.3, "center", "dark"),
-        job(1440, 30, 0.4, "center", "bright"), job(720, 60, 0.05, "edge", "bright"),
-    };
-    std::vector<Case> cases;
-    std::uint32_t seed = 11;
-    for (int round = 0; round < 3; ++round)
-        for (const PrintJob& j : jobs) cases.push_back({j, seed++});
-    // The hard ones: a camera 15 degrees off the vertical, little light, a
-    // sheet turned 0.3 degrees off the printed lines.
-    cases.push_back({jobs[0], 101, 15});
-    cases.push_back({jobs[1], 102, -1, 0.25});
-    cases.push_back({jobs[3], 103, -1, -1, 0.3});
-    return cases;
-}
-
-struct Shot {
-    Sheet sheet;
-    Camera camera;
-    double truth;
-};
-
-Shot shot_of(const Case& c, const PatternPrint& print) {
-    std::mt19937 rng(c.seed);
-    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-    Shot s;
-    s.camera.height_mm = uniform(250, 600);
-    s.camera.tilt_deg = c.tilt >= 0 ? c.tilt : uniform(0, 10);
-    s.camera.roll_deg = uniform(-4, 4);
-    s.camera.blur_px = uniform(0.5, 1.4);
-    s.camera.vignetting = uniform(0.1, 0.35);
-    s.camera.light_gradient = uniform(0, 0.25);
-    s.camera.exposure = c.exposure >= 0 ? c.exposure : uniform(0.6, 0.95);
-    s.camera.noise = c.exposure >= 0 ? 4 : uniform(1, 3.5);
-    s.camera.jpeg_quality = static_cast<int>(uniform(75, 95));
-    s.camera.seed = c.seed;
-    s.sheet.angle_deg = c.sheet_angle < 1e8 ? c.sheet_angle : uniform(-0.15, 0.15);
-    s.sheet.phase = uniform(0, 1);
-    const pitch::PitchTestGeometry& g = print.geometry;
-    const double lo = std::min(g.top_pitch(), g.bottom_pitch()), hi = std::max(g.top_pitch(), g.bottom_pitch());
-    const double target = (lo + hi) / 2 + uniform(-0.35, 0.35) * (hi - lo);
-    s.sheet.lpi = sheet_for(print, target, s.sheet, s.camera);
-    s.truth = true_pitch(print, s.sheet, s.camera);
-    return s;
-}
-
-double tolerance(const pitch::PitchTestGeometry& g) { return std::max(0.1 * g.label_step, 0.005); }
 
 double quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
@@ -100,13 +24,13 @@ double quantile(std::vector<double> v, double q) {
 }
 
 TEST(PitchReader, ReadsTheSimulatedTableWithinATenthOfALabelStep) {
-    const std::vector<Case> cases = table();
+    const std::vector<PhotoCase> cases = pitch_cases();
     ASSERT_GE(cases.size(), 30u);
     int read = 0, covered = 0;
     std::vector<double> errors, relative;
-    for (const Case& c : cases) {
+    for (const PhotoCase& c : cases) {
         const PatternPrint& print = print_of(c.job);
-        const Shot s = shot_of(c, print);
+        const Shot s = shot_of(c, print, kTestPhotoSize);
         const Image photo = photograph(print, s.sheet, s.camera);
         const pitch::PitchOutcome out = pitch::read_pitch(photo, print.geometry);
         const double tol = tolerance(print.geometry);
@@ -115,7 +39,7 @@ TEST(PitchReader, ReadsTheSimulatedTableWithinATenthOfALabelStep) {
         if (!out.reading) {
             std::printf("%-50s truth %.4f refused: %s\n", name.c_str(), s.truth, out.refusal.c_str());
             EXPECT_FALSE(out.refusal.empty()) << name;
-            EXPECT_TRUE(c.tilt < 0 && c.exposure < 0 && c.sheet_angle > 1e8) << name << ": a hard case refused";
+            EXPECT_FALSE(c.hard()) << name << ": a hard case refused";
             continue;
         }
         const double err = out.reading->lpi - s.truth;
@@ -147,8 +71,8 @@ TEST(PitchReader, ReadsTheSimulatedTableWithinATenthOfALabelStep) {
 // Photos that hold no reading of this pattern: each is refused with a
 // reason, never read.
 TEST(PitchReader, RefusesPhotosThatAreNotOfThisPattern) {
-    const PatternPrint& print = print_of(job(300, 60, 0.3, "edge", "bright"));
-    const PatternPrint& other = print_of(job(300, 40, 0.3, "center", "dark"));
+    const PatternPrint& print = print_of(pitch_job(300, 60, 0.3, "edge", "bright"));
+    const PatternPrint& other = print_of(pitch_job(300, 40, 0.3, "center", "dark"));
     Camera camera;
     camera.seed = 7;
     Sheet sheet;
@@ -189,7 +113,7 @@ TEST(PitchReader, RefusesPhotosThatAreNotOfThisPattern) {
 // A sheet whose uniform row lies beyond the pattern's top or bottom is
 // named as such, with the pattern's end pitch.
 TEST(PitchReader, NamesASheetOutsideThePatternsRange) {
-    const PatternPrint& print = print_of(job(300, 60, 0.3, "edge", "bright"));
+    const PatternPrint& print = print_of(pitch_job(300, 60, 0.3, "edge", "bright"));
     const pitch::PitchTestGeometry& g = print.geometry;
     Camera camera;
     camera.seed = 5;
