@@ -43,11 +43,12 @@ struct Outcome {
     std::string out, err;
 };
 
-// The program with `args`, its output in files of `capture`, killed when it
+// `program` with `args`, its output in files of `capture`, killed when it
 // outlives the watchdog; as the user `as` when given (a root test sees no
 // permission errors).
-Outcome run_program(const std::vector<std::string>& args, const fs::path& capture, const passwd* as) {
-    std::vector<std::string> words = {LENVRA_INTERLACE_EXE};
+Outcome run_program(const fs::path& program, const std::vector<std::string>& args, const fs::path& capture,
+                    const passwd* as) {
+    std::vector<std::string> words = {program.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -121,11 +122,18 @@ void expect_refused(const HostileSequence& c, const passwd* as = nullptr) {
     examples::write_example_sequence(seq, {12, 40, 30, Mode::RGB, 30});
     fs::create_directory(out);
     std::ofstream(dir / "job.txt") << "seq:seq\nlpic:40.3\nppi:300\nfw:40\nfh:30\n";
+    fs::path program = LENVRA_INTERLACE_EXE;
     if (as != nullptr) {
         // The other user reads the job and the frames, and could write the image.
         fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(out, fs::perms::all);
+        // The build may lie where only root may go (a clone in /root): that
+        // user runs a copy of the program from the test's folder.
+        program = dir / "lenvra-interlace";
+        fs::copy_file(LENVRA_INTERLACE_EXE, program);
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
     }
     c.make(seq);
 
@@ -133,8 +141,8 @@ void expect_refused(const HostileSequence& c, const passwd* as = nullptr) {
     const std::string job = dir.text("job.txt"), image = (out / "picture.tif").string();
     for (const bool geometry : {true, false}) {
         SCOPED_TRACE(geometry ? "--geometry" : "a whole job");
-        const Outcome r = geometry ? run_program({job, "--geometry"}, dir.path(), as)
-                                   : run_program({job, "-o", image, "--quiet"}, dir.path(), as);
+        const Outcome r = geometry ? run_program(program, {job, "--geometry"}, dir.path(), as)
+                                   : run_program(program, {job, "-o", image, "--quiet"}, dir.path(), as);
         if (r.hung) {
             ADD_FAILURE() << "still running after " << kWatchdog.count() << " s";
             continue;
