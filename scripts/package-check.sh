@@ -26,7 +26,7 @@
 #
 # Package mode: PACKAGE=FILE checks that .deb instead of building one, and
 # SCREENSHOTS=DIR keeps a screenshot of each desktop program's form there.
-# It takes a few minutes; CI runs the package mode.
+# It takes a few minutes; CI runs both modes.
 #
 # It needs root (debootstrap, chroot, mounts). The systems are made in a
 # temporary folder that is removed at the end; the folders mounted into
