@@ -11,7 +11,9 @@
 #                             There the installed command-line programs make
 #                             the installed examples (the same TIFFs as the
 #                             development build in build/, where there is one)
-#                             with labels from fonts-liberation; the manual
+#                             with labels from fonts-liberation, and
+#                             lenvra-read-pitch refuses the pattern seen
+#                             without a sheet in its one line; the manual
 #                             pages show; both desktop programs start from
 #                             their menu entries under Xvfb, show their job
 #                             forms and use proportional fonts only; and
@@ -255,7 +257,11 @@ as_user "$sys" bash -c "
     lenvra-interlace --version | grep -q '7\.3'
     lenvra-interlace $examples/interlace_job.txt -o interlaced.tif --quiet
     lenvra-preview interlaced.tif -o view.png --view 3 --animate views.webp
-    [[ -s pattern.tif && -s interlaced.tif && -s view.png && -s views.webp ]]" ||
+    [[ -s pattern.tif && -s interlaced.tif && -s view.png && -s views.webp ]]
+    lenvra-read-pitch --version | grep -q '7\.3'
+    # The pattern itself, seen without a sheet: found, and refused in one line.
+    if lenvra-read-pitch pattern.tif --job $examples/pattern_job.txt 2>read-pitch.txt; then exit 1; fi
+    grep -qx 'Error: the moiré is too faint to read: .*' read-pitch.txt" ||
     problem "the installed programs did not make the examples"
 home=$sys/home/lenvra-user
 label_font=$(sed -n 's/^ *"label_font": "\(.*\)",*$/\1/p' "$home/pattern.json" 2>/dev/null || true)
@@ -277,7 +283,7 @@ if [[ -x $dev/app/pattern_cli/lenvra-pattern && -f $dev/tests/fonts.conf ]]; the
 fi
 
 echo "== manual pages"
-for page in lenvra lenvra-pattern lenvra-interlace lenvra-interlace-gui lenvra-preview; do
+for page in lenvra lenvra-pattern lenvra-interlace lenvra-interlace-gui lenvra-preview lenvra-read-pitch; do
     as_user "$sys" env MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null | grep -q "$page" ||
         problem "man $page shows no page"
 done
