@@ -194,29 +194,22 @@ double dash_contrast(const std::vector<double>& response, int u0, double period)
 
 // Fits the dashes of a line: white for dash_white of every dash_period
 // printed columns from the pattern's left edge, so the signed response
-// repeats at dash_period * scale aligned columns. Searches the scale within
-// 25 % of `scale_guess`; the left edge is the repeat whose extent over the
-// pattern's width best covers where the line responds.
+// repeats at dash_period * scale aligned columns. The phase comes from the
+// response's fundamental at `scale_guess`; the left edge is the repeat whose
+// extent over the pattern's width best covers where the line responds; then
+// scale (within 12 % of the guess) and left edge are refined together.
 void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_guess, FoundLine& line) {
     const double width_cols = g.pattern_right - g.pattern_left;
-    const double span = width_cols * scale_guess;
-    const double centre = line.u_left + span / 2;  // the caller's guess of the middle
-    (void)span;
+    const double centre = line.u_left + width_cols * scale_guess / 2;  // the caller's guess of the middle
     const int u0 = 0, u1 = p.width;
     if (u1 - u0 < 16) return;
-    std::vector<double> best_d;
-    double best_mag = -1, best_scale = scale_guess, best_phase = 0;
-    for (int d = 2; d <= 2; ++d) {
-        const std::vector<double> prof = along_line(p, line.v, u0, u1, d);
-        for (double s = scale_guess; s <= scale_guess; s += 1) {  // the phase at the column's scale
-            const double period = g.dash_period * s;
-            std::complex<double> acc = 0;
-            for (std::size_t i = 0; i < prof.size(); ++i)
-                acc += prof[i] * std::polar(1.0, -2 * kPi * (u0 + static_cast<double>(i)) / period);
-            const double mag = std::abs(acc) / static_cast<double>(prof.size());
-            if (mag > best_mag) best_mag = mag, best_scale = s, best_phase = std::arg(acc), best_d = prof;
-        }
-    }
+    const std::vector<double> response = along_line(p, line.v, u0, u1, 2);
+    double best_scale = scale_guess;
+    const double guess_period = g.dash_period * scale_guess;
+    std::complex<double> fundamental = 0;
+    for (std::size_t i = 0; i < response.size(); ++i)
+        fundamental += response[i] * std::polar(1.0, -2 * kPi * (u0 + static_cast<double>(i)) / guess_period);
+    const double best_phase = std::arg(fundamental);
     const double period = g.dash_period * best_scale;
     // The response's fundamental peaks mid-white: dash_white / 2 right of a
     // period's start.
@@ -232,24 +225,24 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
         // Only a place where the whole line lies within what was measured.
         if (left < u0 || left + extent > u1) continue;
         double score = 0;
-        for (std::size_t i = 0; i < best_d.size(); ++i) {
+        for (std::size_t i = 0; i < response.size(); ++i) {
             const double X = (u0 + static_cast<double>(i) - left) / best_scale;  // printed columns from the left edge
             if (X < 0 || X >= width_cols) continue;
             const double in_period = X - std::floor(X / g.dash_period) * g.dash_period;
-            score += (in_period < g.dash_white ? 1 : -1) * best_d[i];
+            score += (in_period < g.dash_white ? 1 : -1) * response[i];
         }
         if (score > best_score) best_score = score, best_left = left;
     }
     // Then scale and left edge together, the same match summed segment by
     // segment over the response's running sums.
-    std::vector<double> run(best_d.size() + 1, 0.0);
-    for (std::size_t i = 0; i < best_d.size(); ++i) run[i + 1] = run[i] + best_d[i];
+    std::vector<double> run(response.size() + 1, 0.0);
+    for (std::size_t i = 0; i < response.size(); ++i) run[i + 1] = run[i] + response[i];
     auto segment = [&](double a, double b) {  // sum over aligned columns [a, b)
-        const double ia = std::clamp(a - u0, 0.0, static_cast<double>(best_d.size()));
-        const double ib = std::clamp(b - u0, 0.0, static_cast<double>(best_d.size()));
+        const double ia = std::clamp(a - u0, 0.0, static_cast<double>(response.size()));
+        const double ib = std::clamp(b - u0, 0.0, static_cast<double>(response.size()));
         auto at = [&](double x) {
-            const std::size_t i = std::min(static_cast<std::size_t>(x), best_d.size() - 1);
-            return run[i] + (x - static_cast<double>(i)) * best_d[i];
+            const std::size_t i = std::min(static_cast<std::size_t>(x), response.size() - 1);
+            return run[i] + (x - static_cast<double>(i)) * response[i];
         };
         return at(ib) - at(ia);
     };
@@ -266,7 +259,7 @@ void fit_dashes(const GreyPlane& p, const PitchTestGeometry& g, double scale_gue
         }
     line.scale = best_scale;
     line.u_left = best_left;
-    line.dash_contrast = dash_contrast(best_d, u0, g.dash_period * best_scale);
+    line.dash_contrast = dash_contrast(response, u0, g.dash_period * best_scale);
 }
 
 // The line's middle to a fraction of a row, once its dashes are known: for
