@@ -31,17 +31,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$gen" "$work/frames" 24 "$frame_w" "$frame_h" RGB 2>/dev/null
-cat >"$work/job.txt" <<JOB
-seq:frames
-format:png
-dir:LR
-lpic:60.12
-ppi:1440
-fw:400
-fh:300
-tpos:ext
-nsteps:9
-JOB
+source bench/interlace/benchmark_job.sh
+benchmark_job "$work/job.txt" frames png
 
 geometry=$("$exe" "$work/job.txt" --geometry)
 width=$(sed -n 's/.*"final_width": \([0-9]*\).*/\1/p' <<<"$geometry")

@@ -36,23 +36,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$gen" "$work/frames" 24 1600 1200 RGB 2>/dev/null
 "$gen" "$work/cmyk" 24 1600 1200 CMYK 2>/dev/null
-job() {  # job file with the given extra lines
-    printf 'dir:LR\nlpic:60.12\nppi:1440\nfw:400\nfh:300\ntpos:ext\nnsteps:9\n%s' "$1" >"$work/$2"
-}
-job "seq:frames
-format:png
-" bicubic.txt
-job "seq:frames
-format:png
-sampling:nearest
-" nearest.txt
-job "seq:cmyk
-format:tif
-" cmyk_bicubic.txt
-job "seq:cmyk
-format:tif
-sampling:nearest
-" cmyk_nearest.txt
+source bench/interlace/benchmark_job.sh
+benchmark_job "$work/bicubic.txt" frames png
+benchmark_job "$work/nearest.txt" frames png 'sampling:nearest\n'
+benchmark_job "$work/cmyk_bicubic.txt" cmyk tif
+benchmark_job "$work/cmyk_nearest.txt" cmyk tif 'sampling:nearest\n'
 
 geometry=$("$exe" "$work/bicubic.txt" --geometry)
 width=$(sed -n 's/.*"final_width": \([0-9]*\).*/\1/p' <<<"$geometry")

@@ -29,17 +29,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$gen" "$work/frames" 24 1600 1200 RGB 2>/dev/null
-cat >"$work/job.txt" <<JOB
-seq:frames
-format:png
-dir:LR
-lpic:60.12
-ppi:1440
-fw:400
-fh:300
-tpos:ext
-nsteps:9
-JOB
+source bench/interlace/benchmark_job.sh
+benchmark_job "$work/job.txt" frames png
 "$interlace" "$work/job.txt" -o "$work/print.tif" --quiet
 "$interlace" "$work/job.txt" -o "$work/deflate.tif" --quiet --compress deflate
 
